@@ -1,0 +1,38 @@
+# Rewrites the scale points of enumerated LV2 parameters in dsp.ttl so that each point's
+# rdf:value is the plain value (minimum + index) instead of a normalised 0..1 value.
+# Usage: cmake -Dttl=path/to/dsp.ttl -P FixLv2ScalePoints.cmake
+if(NOT EXISTS "${ttl}")
+    message(FATAL_ERROR "no dsp.ttl at ${ttl}")
+endif()
+
+file(READ "${ttl}" text)
+# Turtle is full of ';' and '[', which CMake would read as list separators and groupings.
+string(REPLACE ";" "@SEMICOLON@" text "${text}")
+string(REPLACE "[" "@OPEN@" text "${text}")
+string(REPLACE "]" "@CLOSE@" text "${text}")
+string(REPLACE "\n" ";" lines "${text}")
+
+set(out "")
+set(minimum 0)
+set(enumerated FALSE)
+set(index 0)
+foreach(line IN LISTS lines)
+    if(line MATCHES "^plug:")
+        set(enumerated FALSE)
+        set(index 0)
+        set(minimum 0)
+    elseif(line MATCHES "lv2:minimum ([-0-9]+)")
+        set(minimum "${CMAKE_MATCH_1}")
+    elseif(line MATCHES "lv2:portProperty lv2:enumeration")
+        set(enumerated TRUE)
+    elseif(enumerated AND line MATCHES "^(.*rdf:value )[^ ]+( @SEMICOLON@.*)$")
+        math(EXPR plain "${minimum} + ${index}")
+        set(line "${CMAKE_MATCH_1}${plain}${CMAKE_MATCH_2}")
+        math(EXPR index "${index} + 1")
+    endif()
+    string(APPEND out "${line}\n")
+endforeach()
+string(REPLACE "@SEMICOLON@" ";" out "${out}")
+string(REPLACE "@OPEN@" "[" out "${out}")
+string(REPLACE "@CLOSE@" "]" out "${out}")
+file(WRITE "${ttl}" "${out}")

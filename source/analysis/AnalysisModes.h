@@ -1,0 +1,26 @@
+#pragma once
+
+#include "analysis/ExitCheck.h"
+#include "analysis/ImageAnalysisResult.h"
+
+#include <juce_graphics/juce_graphics.h>
+
+namespace quellora
+{
+
+// The four mode analyses. Each takes the analyser's private ARGB copy of the picture and
+// returns a complete record; a picture it cannot analyse, or an exit request, gives the
+// default record. Pure and deterministic: the same picture always gives the same record.
+ImageAnalysisResult analyseChromatic(const juce::Image& image, const ExitCheck& shouldExit);
+ImageAnalysisResult analyseStructural(const juce::Image& image, const ExitCheck& shouldExit);
+ImageAnalysisResult analyseSpectral(const juce::Image& image, const ExitCheck& shouldExit);
+ImageAnalysisResult analyseTextural(const juce::Image& image, const ExitCheck& shouldExit);
+
+// The common post-step: line lengths, normalised decay scales and the feedback matrix
+// from a 16 x 16 thumbnail and the record's features. Sets hasLineData.
+void deriveLineData(const juce::Image& image, ImageAnalysisResult& record);
+
+// Runs the analysis of the given mode index (0..3); any other index keeps the defaults.
+ImageAnalysisResult analyseMode(int mode, const juce::Image& image, const ExitCheck& shouldExit);
+
+} // namespace quellora

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "analysis/ImageAnalysisResult.h"
+
+#include <juce_events/juce_events.h>
+#include <juce_graphics/juce_graphics.h>
+
+#include <atomic>
+#include <functional>
+
+namespace quellora
+{
+
+// Runs one picture analysis at a time on a background thread. A new job stops the running
+// one and starts afresh, so only the last job of a burst publishes its record, which travels
+// to the message thread by value inside a posted message.
+class ImageAnalyser : public juce::Thread
+{
+public:
+    using Completion = std::function<void(ImageAnalysisResult)>;
+
+    ImageAnalyser();
+    ~ImageAnalyser() override;
+
+    // Message thread. Stops a running job, takes a private ARGB copy of the picture and
+    // starts the thread at background priority.
+    void analyse(const juce::Image& picture, int analysisMode, Completion onComplete);
+
+    float getProgress() const noexcept { return progress.load(); }
+
+    // Asks a running job to stop and waits until it has; never kills the thread. Gives up
+    // the polite wait after timeoutMs and then keeps waiting, so two jobs never overlap.
+    void stopAndWait(int timeoutMs);
+
+    void run() override;
+
+private:
+    juce::Image image;
+    int mode = 0;
+    Completion onComplete;
+    std::atomic<float> progress{0.0f};
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ImageAnalyser)
+};
+
+} // namespace quellora

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "dsp/BasePrimes.h"
+
+#include <array>
+
+namespace quellora
+{
+
+// Everything the engine needs for one block, in the parameters' own units. Built afresh on
+// the audio thread's stack for every block; the engine reads nothing else.
+struct EngineSettings
+{
+    float decayTime = 2.5f;    // seconds
+    float preDelay = 20.0f;    // milliseconds
+    float earlyReflMix = 50.0f; // percent
+    float diffusion = 50.0f;   // percent
+    float stereoWidth = 100.0f; // percent
+    float hfDamping = 40.0f;   // percent
+    float lfDamping = 20.0f;   // percent
+    float wetDryMix = 40.0f;   // percent
+    float outputGain = 0.0f;   // decibels
+    float imageInfluence = 0.0f; // percent
+    float shimmerAmount = 0.0f; // percent
+    float shimmerPitch = 12.0f; // semitones
+    float shimmerDecay = 1.0f; // factor
+    bool shimmerHarmonicLock = false;
+    float modDepth = 20.0f; // percent
+    float modRate = 0.5f;   // hertz
+    std::array<float, 8> lineDecayScale{1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
+    std::array<float, 8> lineLengthMs = basePrimes;
+    std::array<float, 64> feedbackMatrix{};
+    bool hasLineData = false;
+};
+
+} // namespace quellora

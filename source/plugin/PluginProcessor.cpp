@@ -1,0 +1,227 @@
+#include "plugin/PluginProcessor.h"
+
+#include "analysis/ImageDecoding.h"
+#include "gui/QuelloraEditor.h"
+
+namespace quellora
+{
+
+juce::AudioProcessor::BusesProperties QuelloraProcessor::makeBuses()
+{
+    return BusesProperties()
+        .withInput("Input", juce::AudioChannelSet::stereo(), true)
+        .withOutput("Output", juce::AudioChannelSet::stereo(), true);
+}
+
+QuelloraProcessor::QuelloraProcessor()
+    : juce::AudioProcessor(makeBuses()),
+      parameters(*this, nullptr, juce::Identifier("QUELLORA_STATE"), createParameterLayout())
+{
+    for (size_t i = 0; i < parameterTable.size(); ++i)
+        cachedValue[i] = parameters.getRawParameterValue(parameterTable[i].id);
+}
+
+QuelloraProcessor::~QuelloraProcessor()
+{
+    alive->store(false);
+    analyser.stopAndWait(3000);
+}
+
+void QuelloraProcessor::prepareToPlay(double sampleRate, int maximumBlockSize)
+{
+    engine.prepare(sampleRate, maximumBlockSize);
+    outputLimiter.prepare(sampleRate);
+}
+
+void QuelloraProcessor::releaseResources()
+{
+    engine.reset();
+}
+
+bool QuelloraProcessor::isBusesLayoutSupported(const BusesLayout& layouts) const
+{
+    const auto input = layouts.getMainInputChannelSet();
+    return layouts.getMainOutputChannelSet() == juce::AudioChannelSet::stereo()
+           && (input == juce::AudioChannelSet::stereo() || input.isDisabled());
+}
+
+void QuelloraProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    const juce::ScopedNoDenormals noDenormals;
+    if (buffer.getNumSamples() == 0 || buffer.getNumChannels() == 0)
+        return;
+
+    EngineSettings settings;
+    fillEngineSettings(settings);
+    engine.process(buffer, settings);
+    outputLimiter.process(buffer);
+}
+
+int QuelloraProcessor::getAnalysisModeIndex() const noexcept
+{
+    return (int)getParameterValue(analysisMode);
+}
+
+void QuelloraProcessor::fillEngineSettings(EngineSettings& s) noexcept
+{
+    s.decayTime = getParameterValue(decayTime);
+    s.preDelay = getParameterValue(preDelay);
+    s.earlyReflMix = getParameterValue(earlyReflMix);
+    s.diffusion = getParameterValue(diffusion);
+    s.stereoWidth = getParameterValue(stereoWidth);
+    s.hfDamping = getParameterValue(hfDamping);
+    s.lfDamping = getParameterValue(lfDamping);
+    s.wetDryMix = getParameterValue(wetDryMix);
+    s.outputGain = getParameterValue(outputGain);
+    s.imageInfluence = getParameterValue(imageInfluence);
+    s.shimmerAmount = getParameterValue(shimmerAmount);
+    s.shimmerPitch = getParameterValue(shimmerPitch);
+    s.shimmerDecay = getParameterValue(shimmerDecay);
+    s.modDepth = getParameterValue(modDepth);
+    s.modRate = getParameterValue(modRate);
+    s.shimmerHarmonicLock = getParameterValue(shimmerHarmonicLock) >= 0.5f;
+
+    const float a = s.imageInfluence * 0.01f;
+    const float b = 1.0f - a;
+
+    // One try only: while the message thread replaces the result, this block plays the knobs.
+    if (!resultLock.tryEnter())
+        return;
+
+    const auto& r = activeResult;
+    if (r.valid && a > 0.0f)
+    {
+        s.hasLineData = r.hasLineData;
+        if (r.hasLineData)
+        {
+            for (size_t k = 0; k < 8; ++k)
+                s.lineLengthMs[k] = a * r.lineLengthMs[k] + b * basePrimes[k];
+            s.feedbackMatrix = r.feedbackMatrix;
+        }
+        for (size_t k = 0; k < 8; ++k)
+            s.lineDecayScale[k] = a * r.lineDecayScale[k] + b;
+
+        // The picture may lower the damping freely but raise it by at most 15 points.
+        s.hfDamping = juce::jmin(s.hfDamping + 15.0f, a * 100.0f * r.hfDamping + b * s.hfDamping);
+        s.lfDamping = juce::jmin(s.lfDamping + 15.0f, a * 100.0f * r.lfDamping + b * s.lfDamping);
+        s.diffusion = a * 100.0f * r.diffusion + b * s.diffusion;
+        s.modDepth = a * 100.0f * r.modDepth + b * s.modDepth;
+        s.modRate = a * 10.0f * r.modRate + b * s.modRate;
+        s.stereoWidth = a * 100.0f * r.stereoWidth + b * s.stereoWidth;
+    }
+    resultLock.exit();
+}
+
+juce::AudioProcessorEditor* QuelloraProcessor::createEditor()
+{
+    return new QuelloraEditor(*this);
+}
+
+juce::String QuelloraProcessor::getImageFilePath() const
+{
+    const juce::SpinLock::ScopedLockType lock(pathLock);
+    return imageFilePath;
+}
+
+void QuelloraProcessor::getStateInformation(juce::MemoryBlock& destination)
+{
+    auto state = parameters.copyState();
+    const auto path = getImageFilePath();
+    if (path.isNotEmpty() && juce::File::isAbsolutePath(path) && juce::File(path).existsAsFile())
+        state.setProperty("imageFilePath", path, nullptr);
+
+    if (auto xml = state.createXml())
+        copyXmlToBinary(*xml, destination);
+}
+
+void QuelloraProcessor::setStateInformation(const void* data, int sizeInBytes)
+{
+    auto xml = getXmlFromBinary(data, sizeInBytes);
+    if (xml == nullptr)
+        return;
+
+    auto tree = juce::ValueTree::fromXml(*xml);
+    if (!tree.isValid())
+        return;
+
+    parameters.replaceState(tree);
+
+    const auto path = tree.getProperty("imageFilePath").toString();
+    if (path.isEmpty() || !juce::File::isAbsolutePath(path))
+        return;
+
+    const juce::File file(path);
+    if (!file.existsAsFile())
+        return;
+
+    // The editor reads the picture and the results on the message thread without a lock, so
+    // the picture is only ever replaced there; a restore from another thread posts the load.
+    if (juce::MessageManager::existsAndIsCurrentThread())
+    {
+        loadImageFile(file);
+        return;
+    }
+    juce::MessageManager::callAsync([this, file, flag = alive] {
+        if (flag->load())
+            loadImageFile(file);
+    });
+}
+
+void QuelloraProcessor::loadImageFile(const juce::File& file)
+{
+    auto decoded = decodeImageFile(file);
+    if (!decoded.isValid())
+        return;
+
+    {
+        const juce::SpinLock::ScopedLockType lock(pathLock);
+        imageFilePath = file.getFullPathName();
+    }
+    image = decoded;
+    startAnalysis();
+}
+
+void QuelloraProcessor::reanalyse()
+{
+    startAnalysis();
+}
+
+void QuelloraProcessor::startAnalysis()
+{
+    if (!image.isValid())
+        return;
+
+    analyser.analyse(image, getAnalysisModeIndex(), [this, flag = alive](ImageAnalysisResult record) {
+        if (flag->load())
+            deliverResult(record);
+    });
+}
+
+void QuelloraProcessor::deliverResult(const ImageAnalysisResult& record)
+{
+    pendingResult = record;
+    pendingResultReady = true;
+    triggerAsyncUpdate();
+}
+
+void QuelloraProcessor::handleAsyncUpdate()
+{
+    if (!pendingResultReady)
+        return;
+    pendingResultReady = false;
+
+    {
+        const juce::SpinLock::ScopedLockType lock(resultLock);
+        activeResult = pendingResult;
+    }
+
+    if (auto* editor = getActiveEditor())
+        editor->repaint();
+}
+
+} // namespace quellora
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new quellora::QuelloraProcessor();
+}

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "analysis/ImageAnalyser.h"
+#include "analysis/ImageAnalysisResult.h"
+#include "dsp/EngineSettings.h"
+#include "dsp/OutputLimiter.h"
+#include "dsp/ReverbEngine.h"
+#include "plugin/Parameters.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+#include <memory>
+
+namespace quellora
+{
+
+// The one object per plug-in instance: owns the parameters, the reverb, the picture and its
+// analysis, and wires them together. It computes nothing itself.
+class QuelloraProcessor : public juce::AudioProcessor, private juce::AsyncUpdater
+{
+public:
+    QuelloraProcessor();
+    ~QuelloraProcessor() override;
+
+    const juce::String getName() const override { return "Quellora"; }
+
+    void prepareToPlay(double sampleRate, int maximumBlockSize) override;
+    void releaseResources() override;
+    void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlock;
+
+    bool isBusesLayoutSupported(const BusesLayout& layouts) const override;
+    double getTailLengthSeconds() const override { return 20.0; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    bool supportsMPE() const override { return false; }
+    bool isMidiEffect() const override { return false; }
+
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override { return true; }
+
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram(int) override {}
+    const juce::String getProgramName(int) override { return "Default"; }
+    void changeProgramName(int, const juce::String&) override {}
+
+    void getStateInformation(juce::MemoryBlock& destination) override;
+    void setStateInformation(const void* data, int sizeInBytes) override;
+
+    // Decodes a picture file and analyses it in the current analysis mode. A file that does
+    // not decode changes nothing. Message thread.
+    void loadImageFile(const juce::File& file);
+    // Analyses the loaded picture again, in the current mode; nothing without a picture.
+    void reanalyse();
+
+    // Builds one block's engine settings from the parameters and, by the image influence,
+    // from the active analysis result. Audio thread; never waits.
+    void fillEngineSettings(EngineSettings& settings) noexcept;
+
+    float getParameterValue(ParameterIndex index) const noexcept { return cachedValue[(size_t)index]->load(); }
+    int getAnalysisModeIndex() const noexcept;
+
+    juce::String getImageFilePath() const;
+
+    std::array<std::atomic<float>*, numParameters> cachedValue{};
+    juce::AudioProcessorValueTreeState parameters;
+    ReverbEngine engine;
+    ImageAnalyser analyser;
+    juce::Image image;
+    ImageAnalysisResult activeResult;
+    juce::SpinLock resultLock;
+    OutputLimiter outputLimiter;
+
+private:
+    static BusesProperties makeBuses();
+    void handleAsyncUpdate() override;
+    void deliverResult(const ImageAnalysisResult& record);
+    void startAnalysis();
+
+    juce::String imageFilePath;
+    // Guards imageFilePath, which the host may read for a state save on any thread.
+    mutable juce::SpinLock pathLock;
+    ImageAnalysisResult pendingResult;
+    bool pendingResultReady = false;
+    // Lets messages posted to the message thread see that the processor is gone.
+    std::shared_ptr<std::atomic<bool>> alive = std::make_shared<std::atomic<bool>>(true);
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(QuelloraProcessor)
+};
+
+} // namespace quellora
