@@ -7,11 +7,16 @@ ImageAnalysisResult analyseMode(int mode, const juce::Image& image, const ExitCh
 {
     switch (mode)
     {
-        case 0: return analyseChromatic(image, shouldExit);
-        case 1: return analyseStructural(image, shouldExit);
-        case 2: return analyseSpectral(image, shouldExit);
-        case 3: return analyseTextural(image, shouldExit);
-        default: return {};
+        case 0:
+            return analyseChromatic(image, shouldExit);
+        case 1:
+            return analyseStructural(image, shouldExit);
+        case 2:
+            return analyseSpectral(image, shouldExit);
+        case 3:
+            return analyseTextural(image, shouldExit);
+        default:
+            return {};
     }
 }
 

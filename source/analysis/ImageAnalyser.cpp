@@ -14,7 +14,13 @@ static juce::Image makePrivateArgbCopy(const juce::Image& picture)
     return converted.getPixelData() == picture.getPixelData() ? converted.createCopy() : converted;
 }
 
-ImageAnalyser::ImageAnalyser() : juce::Thread("QuelloraImageAnalyser") {}
+ImageAnalyser::ImageAnalyser() : juce::Thread("QuelloraImageAnalyser"), modeAnalysis(analyseMode) {}
+
+void ImageAnalyser::setModeAnalysis(ModeAnalysis analysis)
+{
+    stopAndWait(2000);
+    modeAnalysis = analysis ? std::move(analysis) : ModeAnalysis(analyseMode);
+}
 
 ImageAnalyser::~ImageAnalyser()
 {
@@ -55,7 +61,7 @@ void ImageAnalyser::run()
     progress.store(0.05f);
     const ExitCheck shouldExit(*this);
 
-    ImageAnalysisResult record = analyseMode(mode, image, shouldExit);
+    ImageAnalysisResult record = modeAnalysis(mode, image, shouldExit);
     if (shouldExit())
         return;
 
@@ -65,10 +71,12 @@ void ImageAnalyser::run()
 
     auto callback = std::move(onComplete);
     onComplete = nullptr;
-    juce::MessageManager::callAsync([callback = std::move(callback), record]() mutable {
-        if (callback)
-            callback(record);
-    });
+    juce::MessageManager::callAsync(
+        [callback = std::move(callback), record]() mutable
+        {
+            if (callback)
+                callback(record);
+        });
 }
 
 } // namespace quellora

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "analysis/ExitCheck.h"
 #include "analysis/ImageAnalysisResult.h"
 
 #include <juce_events/juce_events.h>
@@ -18,6 +19,8 @@ class ImageAnalyser : public juce::Thread
 {
 public:
     using Completion = std::function<void(ImageAnalysisResult)>;
+    // The mode analysis that run() performs before the line-data post-step.
+    using ModeAnalysis = std::function<ImageAnalysisResult(int mode, const juce::Image&, const ExitCheck&)>;
 
     ImageAnalyser();
     ~ImageAnalyser() override;
@@ -27,6 +30,10 @@ public:
     void analyse(const juce::Image& picture, int analysisMode, Completion onComplete);
 
     float getProgress() const noexcept { return progress.load(); }
+
+    // Replaces the mode analysis (tests use a slow one to provoke races). Message thread,
+    // while no job runs.
+    void setModeAnalysis(ModeAnalysis analysis);
 
     // Asks a running job to stop and waits until it has; never kills the thread. Gives up
     // the polite wait after timeoutMs and then keeps waiting, so two jobs never overlap.
@@ -38,6 +45,7 @@ private:
     juce::Image image;
     int mode = 0;
     Completion onComplete;
+    ModeAnalysis modeAnalysis;
     std::atomic<float> progress{0.0f};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ImageAnalyser)

@@ -21,7 +21,8 @@ static std::unique_ptr<juce::RangedAudioParameter> makeParameter(const Parameter
             juce::StringArray choices;
             for (auto* name : analysisModeNames)
                 choices.add(name);
-            return std::make_unique<juce::AudioParameterChoice>(id, spec.name, choices, (int)spec.defaultValue);
+            return std::make_unique<juce::AudioParameterChoice>(id, spec.name, choices,
+                                                                (int)spec.defaultValue);
         }
         case ParameterKind::boolean:
             return std::make_unique<juce::AudioParameterBool>(id, spec.name, spec.defaultValue >= 0.5f);

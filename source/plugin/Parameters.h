@@ -52,7 +52,8 @@ enum ParameterIndex
     numParameters
 };
 
-inline constexpr std::array<const char*, 4> analysisModeNames{"Chromatic", "Structural", "Spectral", "Textural"};
+inline constexpr std::array<const char*, 4> analysisModeNames{"Chromatic", "Structural", "Spectral",
+                                                              "Textural"};
 
 // The host's order of the parameters, and the order in which they are created.
 inline constexpr std::array<ParameterSpec, numParameters> parameterTable{{

@@ -41,8 +41,8 @@ void QuelloraProcessor::releaseResources()
 bool QuelloraProcessor::isBusesLayoutSupported(const BusesLayout& layouts) const
 {
     const auto input = layouts.getMainInputChannelSet();
-    return layouts.getMainOutputChannelSet() == juce::AudioChannelSet::stereo()
-           && (input == juce::AudioChannelSet::stereo() || input.isDisabled());
+    return layouts.getMainOutputChannelSet() == juce::AudioChannelSet::stereo() &&
+           (input == juce::AudioChannelSet::stereo() || input.isDisabled());
 }
 
 void QuelloraProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
@@ -161,10 +161,12 @@ void QuelloraProcessor::setStateInformation(const void* data, int sizeInBytes)
         loadImageFile(file);
         return;
     }
-    juce::MessageManager::callAsync([this, file, flag = alive] {
-        if (flag->load())
-            loadImageFile(file);
-    });
+    juce::MessageManager::callAsync(
+        [this, file, flag = alive]
+        {
+            if (flag->load())
+                loadImageFile(file);
+        });
 }
 
 void QuelloraProcessor::loadImageFile(const juce::File& file)
@@ -191,10 +193,12 @@ void QuelloraProcessor::startAnalysis()
     if (!image.isValid())
         return;
 
-    analyser.analyse(image, getAnalysisModeIndex(), [this, flag = alive](ImageAnalysisResult record) {
-        if (flag->load())
-            deliverResult(record);
-    });
+    analyser.analyse(image, getAnalysisModeIndex(),
+                     [this, flag = alive](ImageAnalysisResult record)
+                     {
+                         if (flag->load())
+                             deliverResult(record);
+                     });
 }
 
 void QuelloraProcessor::deliverResult(const ImageAnalysisResult& record)

@@ -60,7 +60,10 @@ public:
     // from the active analysis result. Audio thread; never waits.
     void fillEngineSettings(EngineSettings& settings) noexcept;
 
-    float getParameterValue(ParameterIndex index) const noexcept { return cachedValue[(size_t)index]->load(); }
+    float getParameterValue(ParameterIndex index) const noexcept
+    {
+        return cachedValue[(size_t)index]->load();
+    }
     int getAnalysisModeIndex() const noexcept;
 
     juce::String getImageFilePath() const;

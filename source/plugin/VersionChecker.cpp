@@ -18,10 +18,19 @@ VersionChecker::~VersionChecker()
     stopTimer();
 }
 
-void VersionChecker::addListener(Listener* listener) { listeners.add(listener); }
-void VersionChecker::removeListener(Listener* listener) { listeners.remove(listener); }
+void VersionChecker::addListener(Listener* listener)
+{
+    listeners.add(listener);
+}
+void VersionChecker::removeListener(Listener* listener)
+{
+    listeners.remove(listener);
+}
 void VersionChecker::checkNow() {}
-int VersionChecker::compareVersions(const juce::String&, const juce::String&) { return 0; }
+int VersionChecker::compareVersions(const juce::String&, const juce::String&)
+{
+    return 0;
+}
 void VersionChecker::timerCallback() {}
 
 } // namespace quellora
