@@ -10,7 +10,8 @@ namespace quellora
 inline constexpr juce::int64 maxDecodedPixels = 100 * 1000 * 1000;
 inline constexpr juce::int64 maxImageFileBytes = 512 * 1024 * 1024;
 
-// Decodes a PNG, JPEG, GIF or BMP file. Returns an invalid image for anything that is not a
+// Decodes a PNG (libpng), JPEG (libjpeg), GIF or BMP (stb) file, each read defensively.
+// Returns an invalid image for anything that is not a
 // readable picture of an acceptable size.
 juce::Image decodeImageFile(const juce::File& file);
 juce::Image decodeImageData(const void* data, size_t numBytes);
