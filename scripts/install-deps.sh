@@ -12,7 +12,7 @@ packages=(
     libpng-dev libjpeg-dev zlib1g-dev libflac-dev libvorbis-dev libogg-dev
     libstb-dev libfftw3-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb xauth lilv-utils lv2-dev python3 fonts-dejavu-core
+    xvfb xauth lilv-utils liblilv-dev lv2-dev python3 fonts-dejavu-core
 )
 if [ "${QUELLORA_EXTRA_PACKAGES:-}" != "" ]; then
     read -r -a extra <<< "$QUELLORA_EXTRA_PACKAGES"
