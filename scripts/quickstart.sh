@@ -4,7 +4,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
-"$root/scripts/build.sh" -DQUELLORA_TESTS=OFF -DQUELLORA_BENCH=OFF
+"$root/scripts/build.sh" -DQUELLORA_UPDATE_HOST="${QUELLORA_UPDATE_HOST:-www.ambercove.audio}"
 build=${BUILD_DIR:-$root/build}
 artefacts="$build/source/Quellora_artefacts/${BUILD_TYPE:-Release}"
 

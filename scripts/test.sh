@@ -4,7 +4,9 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
-"$root/scripts/build.sh" "$@"
+# The tests' build points the update check at a closed local port, so that no test talks to
+# the maker's site; the checker's own tests run against a local HTTP server.
+"$root/scripts/build.sh" -DQUELLORA_UPDATE_HOST=127.0.0.1:9 "$@"
 build=${BUILD_DIR:-$root/build}
 cd "$build"
 xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j "${JOBS:-$(nproc)}"

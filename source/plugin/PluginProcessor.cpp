@@ -2,6 +2,7 @@
 
 #include "analysis/ImageDecoding.h"
 #include "gui/QuelloraEditor.h"
+#include "plugin/VersionChecker.h"
 
 namespace quellora
 {
@@ -19,6 +20,9 @@ QuelloraProcessor::QuelloraProcessor()
 {
     for (size_t i = 0; i < parameterTable.size(); ++i)
         cachedValue[i] = parameters.getRawParameterValue(parameterTable[i].id);
+
+    // The first instance in the process creates the update check, which starts at once.
+    VersionChecker::getInstance();
 }
 
 QuelloraProcessor::~QuelloraProcessor()
