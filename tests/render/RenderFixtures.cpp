@@ -95,6 +95,13 @@ AudioFile readAudioFile(const juce::File& file)
     return result;
 }
 
+juce::MemoryBlock loadFileBytes(const juce::File& file)
+{
+    juce::MemoryBlock block;
+    file.loadFileAsData(block);
+    return block;
+}
+
 void writeTestPicture(const juce::File& file)
 {
     juce::Image image(juce::Image::ARGB, 96, 64, true);

@@ -48,6 +48,8 @@ struct AudioFile
 };
 AudioFile readAudioFile(const juce::File& file);
 
+juce::MemoryBlock loadFileBytes(const juce::File& file);
+
 // A colourful picture with edges and a gradient, written as PNG.
 void writeTestPicture(const juce::File& file);
 

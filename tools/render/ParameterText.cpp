@@ -98,11 +98,12 @@ static bool parseValue(const ParameterSpec& spec, const juce::String& text, floa
         case ParameterKind::floating:
             break;
     }
+    // Compared in the parameter's own precision: "0.1" is the lower end of a range from 0.1f.
     double number = 0.0;
-    if (!parseDecimal(text, number) || number < spec.minimum || number > spec.maximum)
+    if (!parseDecimal(text, number))
         return false;
     value = (float)number;
-    return true;
+    return value >= spec.minimum && value <= spec.maximum;
 }
 
 juce::Result parseParameterAssignment(const juce::String& text, ParameterAssignment& result)
