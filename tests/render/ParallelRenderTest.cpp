@@ -31,6 +31,7 @@ TEST(ParallelRender, SameFilesAsOneAtATime)
     parallel.addArray(settings);
     const auto run = runCli(parallel);
     ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_FALSE(run.output.contains("\r")) << "a progress bar into a pipe";
 
     for (const auto& name : names)
     {

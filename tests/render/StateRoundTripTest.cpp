@@ -82,5 +82,28 @@ TEST(StateRoundTrip, SavedStateLoadsBackUnchangedAndRendersAsTheSettings)
     EXPECT_EQ(loadFileBytes(folder.file("by-state.wav")), loadFileBytes(folder.file("by-settings.wav")));
 }
 
+TEST(StateRoundTrip, StateWhosePictureIsGoneRendersTheKnobsWithAWarning)
+{
+    ScratchFolder folder;
+    writeTestPicture(folder.file("picture.png"));
+    writeFloatWav(folder.file("in.wav"), makeTestSignal(2, 3000, 44100.0, 6), 44100.0);
+    ASSERT_EQ(runCli({"--image", folder.path("picture.png"), "--set", "imageInfluence=100", "--save-state",
+                      folder.path("state.bin")})
+                  .exitCode,
+              0);
+    folder.file("picture.png").deleteFile();
+
+    const auto run = runCli({folder.path("in.wav"), "-o", folder.path("out.wav"), "--state",
+                             folder.path("state.bin"), "--bits", "32"});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(run.output.contains("warning") && run.output.contains("picture.png")) << run.output;
+
+    const auto input = readAudioFile(folder.file("in.wav")).audio;
+    const auto rendered = readAudioFile(folder.file("out.wav"));
+    const auto expected = renderDirectly({{{imageInfluence, 100.0f}}, {}, {}}, input, 44100.0, 512,
+                                         rendered.audio.getNumSamples());
+    EXPECT_EQ(maxDifference(rendered.audio, expected), 0.0f);
+}
+
 } // namespace
 } // namespace quellora::test

@@ -69,6 +69,8 @@ juce::Result checkCombination(const RenderOptions& o)
                                   "(see --help)");
     if (!o.inputs.isEmpty() && o.output.isEmpty())
         return juce::Result::fail("-o is needed: an output WAV for one input, a folder for several");
+    if (o.impulseResponseFile.endsWithIgnoreCase(".png"))
+        return juce::Result::fail("--impulse-response names the WAV; its plot is written beside it as .png");
     if (o.inputs.isEmpty() && o.output.isNotEmpty())
         return juce::Result::fail("-o names the output of an input file, but no input was given");
     return juce::Result::ok();

@@ -53,10 +53,18 @@ juce::Result writeImpulseResponse(const RenderOptions& options, const ProcessorS
         return result;
 
     const auto wavFile = fromWorkingDirectory(options.impulseResponseFile);
-    const auto plot = drawImpulseResponsePlot(response, measureDecay(response));
+    const auto plotFile = wavFile.withFileExtension("png");
+    const auto decay = measureDecay(response);
     result = writeWavFile(wavFile, response.audio, response.sampleRate, options.format);
     if (result.wasOk())
-        result = writePngFile(wavFile.withFileExtension("png"), plot);
+        result = writePngFile(plotFile, drawImpulseResponsePlot(response, decay));
+    if (result.wasOk())
+        std::cout << wavFile.getFullPathName() << ": "
+                  << juce::String(response.audio.getNumSamples() / response.sampleRate, 2) << " s, RT60 "
+                  << (decay.rt60Seconds > 0.0
+                          ? juce::String(decay.rt60Seconds, 2) + " s (" + decay.rt60Method + ")"
+                          : juce::String("not measurable"))
+                  << "; plot " << plotFile.getFullPathName() << std::endl;
     return result;
 }
 

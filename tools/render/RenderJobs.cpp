@@ -143,7 +143,6 @@ juce::StringArray runRenderJobs(const std::vector<RenderJob>& jobs, const Proces
     juce::StringArray failures;
     std::vector<std::unique_ptr<ActiveRender>> active;
     size_t next = 0, completed = 0;
-    double completedProgress = 0.0;
     ProgressBar progress;
     auto* messageManager = juce::MessageManager::getInstance();
 
@@ -166,11 +165,10 @@ juce::StringArray runRenderJobs(const std::vector<RenderJob>& jobs, const Proces
             if (outcome.failed())
                 failures.add(outcome.getErrorMessage());
             ++completed;
-            completedProgress += 1.0;
             it = active.erase(it);
         }
 
-        double fraction = completedProgress;
+        double fraction = (double)completed;
         for (const auto& render : active)
             fraction += render->getProgress();
         progress.show(fraction / (double)jobs.size(),
