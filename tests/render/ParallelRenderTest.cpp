@@ -48,6 +48,22 @@ TEST(ParallelRender, SameFilesAsOneAtATime)
               names.size());
 }
 
+TEST(ParallelRender, ManyInputsStartingTogetherFillANewFolder)
+{
+    ScratchFolder folder;
+    juce::StringArray arguments;
+    for (int i = 0; i < 8; ++i)
+    {
+        const auto name = "take" + juce::String(i) + ".wav";
+        writeFloatWav(folder.file(name), makeTestSignal(2, 2000, 44100.0, i), 44100.0);
+        arguments.add(folder.path(name));
+    }
+    arguments.addArray(juce::StringArray{"-o", folder.path("new/renders"), "--jobs", "8"});
+    const auto run = runCli(arguments);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(folder.file("new/renders").getNumberOfChildFiles(juce::File::findFiles), 8);
+}
+
 TEST(ParallelRender, InputsThatWouldShareAnOutputNameAreRefused)
 {
     ScratchFolder folder;

@@ -93,8 +93,8 @@ AtomicWavWriter::~AtomicWavWriter()
 juce::Result AtomicWavWriter::open()
 {
     const auto folder = target.getParentDirectory();
-    // Another render may create the same folder at the same moment.
-    if (!folder.createDirectory() && !folder.isDirectory())
+    // Parallel renders find their folder made beforehand; see planRenderJobs.
+    if (!folder.isDirectory() && folder.createDirectory().failed())
         return juce::Result::fail("cannot create the folder " + folder.getFullPathName());
 
     auto stream = std::make_unique<juce::FileOutputStream>(temporary.getFile());

@@ -47,6 +47,14 @@ juce::Result planRenderJobs(const RenderOptions& options, std::vector<RenderJob>
         if (result.failed())
             return result;
     }
+
+    // Made here, once, because parallel renders creating one folder at the same time race.
+    for (const auto& job : jobs)
+    {
+        const auto folder = job.output.getParentDirectory();
+        if (!folder.isDirectory() && folder.createDirectory().failed())
+            return juce::Result::fail("cannot create the folder " + folder.getFullPathName());
+    }
     return juce::Result::ok();
 }
 
