@@ -145,5 +145,13 @@ int main(int argc, char* argv[])
     juce::StringArray arguments;
     for (int i = 1; i < argc; ++i)
         arguments.add(juce::CharPointer_UTF8(argv[i]));
-    return quellora::run(arguments);
+    try
+    {
+        return quellora::run(arguments);
+    }
+    catch (const std::exception& e)
+    {
+        std::cerr << "quellora-render: error: " << e.what() << std::endl;
+        return 1;
+    }
 }

@@ -90,7 +90,14 @@ public:
         thread = std::thread(
             [this]
             {
-                outcome = render();
+                try
+                {
+                    outcome = render();
+                }
+                catch (const std::exception& e)
+                {
+                    outcome = juce::Result::fail(job.input.getFullPathName() + ": " + e.what());
+                }
                 finished = true;
             });
     }
