@@ -105,9 +105,9 @@ public:
     bool isFinished() const noexcept { return finished.load(); }
     double getProgress() const noexcept
     {
-        return finished             ? 1.0
-               : expectedLength > 0 ? (double)samplesDone.load() / (double)expectedLength
-                                    : 0.0;
+        if (finished || expectedLength <= 0)
+            return finished ? 1.0 : 0.0;
+        return (double)samplesDone.load() / (double)expectedLength;
     }
     // Message thread, once finished.
     juce::Result getOutcome()
@@ -116,7 +116,6 @@ public:
             thread.join();
         return outcome;
     }
-    const RenderJob& getJob() const noexcept { return job; }
 
 private:
     juce::Result render()
