@@ -21,17 +21,18 @@ TEST(ImpulseResponse, WavIsTheProcessorsResponseAndAPlotLiesBesideIt)
     EXPECT_EQ(response.sampleRate, 32000.0);
     ASSERT_GT(response.audio.getNumSamples(), 0);
 
-    // The impulse follows half a second of silence; the file starts at the impulse.
+    // A half-scale impulse after half a second of silence, scaled back by two; the file starts
+    // at the impulse.
     const int leadIn = 16000;
     juce::AudioBuffer<float> impulse(2, leadIn + 1);
     impulse.clear();
-    impulse.setSample(0, leadIn, 1.0f);
-    impulse.setSample(1, leadIn, 1.0f);
+    impulse.setSample(0, leadIn, 0.5f);
+    impulse.setSample(1, leadIn, 0.5f);
     const auto direct = renderDirectly({{{decayTime, 1.5f}, {wetDryMix, 100.0f}}, {}, {}}, impulse, 32000.0,
                                        256, leadIn + response.audio.getNumSamples());
     juce::AudioBuffer<float> expected(2, response.audio.getNumSamples());
     for (int ch = 0; ch < 2; ++ch)
-        expected.copyFrom(ch, 0, direct, ch, leadIn, response.audio.getNumSamples());
+        expected.copyFrom(ch, 0, direct, ch, leadIn, response.audio.getNumSamples(), 2.0f);
     EXPECT_EQ(maxDifference(response.audio, expected), 0.0f);
 
     const auto plot = decodeImageFile(folder.file("ir.png"));

@@ -8,6 +8,9 @@ namespace quellora
 juce::Result renderImpulseResponse(QuelloraProcessor& processor, double sampleRate, int blockSize,
                                    ImpulseResponse& response)
 {
+    // A half-scale impulse keeps the output limiter out of the response even with the dry
+    // signal at full level; the response is scaled back to that of a unit impulse.
+    constexpr float impulseLevel = 0.5f;
     const auto leadIn = (juce::int64)std::llround(0.5 * sampleRate);
     juce::int64 sourcePosition = 0;
     const BlockSource impulse = [&](juce::AudioBuffer<float>& block, int numSamples)
@@ -16,7 +19,7 @@ juce::Result renderImpulseResponse(QuelloraProcessor& processor, double sampleRa
         const auto offset = leadIn - sourcePosition;
         if (offset >= 0 && offset < numSamples)
             for (int ch = 0; ch < 2; ++ch)
-                block.setSample(ch, (int)offset, 1.0f);
+                block.setSample(ch, (int)offset, impulseLevel);
         sourcePosition += numSamples;
         return true;
     };
@@ -46,7 +49,7 @@ juce::Result renderImpulseResponse(QuelloraProcessor& processor, double sampleRa
     response.audio.setSize(2, length);
     response.audio.clear();
     for (int ch = 0; ch < 2; ++ch)
-        response.audio.copyFrom(ch, 0, collected[ch].data(), (int)collected[ch].size());
+        response.audio.copyFrom(ch, 0, collected[ch].data(), (int)collected[ch].size(), 1.0f / impulseLevel);
     return juce::Result::ok();
 }
 

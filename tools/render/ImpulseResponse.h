@@ -16,7 +16,8 @@ struct ImpulseResponse
 
 // Renders the impulse response as a host would: the impulse follows half a second of
 // silence, so that the fade-in after preparation and the settling of the settings are over,
-// and that lead-in is not part of the response.
+// and that lead-in is not part of the response. The impulse is half scale, so that the
+// output limiter stays out of the way, and the response is scaled back by two.
 juce::Result renderImpulseResponse(QuelloraProcessor& processor, double sampleRate, int blockSize,
                                    ImpulseResponse& response);
 
