@@ -32,7 +32,7 @@ TEST(ImpulseResponse, WavIsTheProcessorsResponseAndAPlotLiesBesideIt)
                                        256, leadIn + response.audio.getNumSamples());
     juce::AudioBuffer<float> expected(2, response.audio.getNumSamples());
     for (int ch = 0; ch < 2; ++ch)
-        expected.copyFrom(ch, 0, direct, ch, leadIn, response.audio.getNumSamples(), 2.0f);
+        expected.copyFrom(ch, 0, direct.getReadPointer(ch, leadIn), response.audio.getNumSamples(), 2.0f);
     EXPECT_EQ(maxDifference(response.audio, expected), 0.0f);
 
     const auto plot = decodeImageFile(folder.file("ir.png"));
