@@ -93,6 +93,8 @@ static bool fitDecay(DecayMeasurement& m, float upperDb, float lowerDb)
     return true;
 }
 
+constexpr float cutWhileLoudDb = -45.0f;
+
 DecayMeasurement measureDecay(const ImpulseResponse& response)
 {
     DecayMeasurement m;
@@ -126,6 +128,12 @@ DecayMeasurement measureDecay(const ImpulseResponse& response)
         remaining -= e;
     }
 
+    // A response cut while still loud (by the 20 s bound) has no decay to read: the backward
+    // integral of a truncated tail would invent one.
+    m.endLevelDb = m.envelopeDb.back();
+    if (m.endLevelDb > cutWhileLoudDb)
+        return m;
+
     const std::pair<float, const char*> spans[] = {{-35.0f, "T30"}, {-25.0f, "T20"}, {-15.0f, "T10"}};
     for (const auto& [lower, name] : spans)
         if (fitDecay(m, -5.0f, lower))
@@ -134,6 +142,16 @@ DecayMeasurement measureDecay(const ImpulseResponse& response)
             break;
         }
     return m;
+}
+
+juce::String describeRt60(const DecayMeasurement& decay)
+{
+    if (decay.rt60Seconds > 0.0)
+        return juce::String(decay.rt60Seconds, 2) + " s (" + decay.rt60Method + ")";
+    if (decay.endLevelDb > cutWhileLoudDb)
+        return "not measurable: still at " + juce::String(juce::roundToInt(decay.endLevelDb)) +
+               " dB where the response ends";
+    return "not measurable: the response is too short";
 }
 
 } // namespace quellora

@@ -31,8 +31,12 @@ struct DecayMeasurement
     double rt60Seconds = -1.0;       // negative when the decay is too short to measure
     juce::String rt60Method;         // "T30", "T20" or "T10": the span of the fit
     double fitStartSeconds = 0.0, fitEndSeconds = 0.0, fitStartDb = 0.0, fitSlopeDbPerSecond = 0.0;
+    float endLevelDb = -200.0f; // envelope of the last window: high when the response was cut while loud
 };
 
 DecayMeasurement measureDecay(const ImpulseResponse& response);
+
+// "2.41 s (T30)", or why there is no figure.
+juce::String describeRt60(const DecayMeasurement& decay);
 
 } // namespace quellora

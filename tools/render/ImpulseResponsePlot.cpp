@@ -81,7 +81,8 @@ void drawEnvelopePanel(juce::Graphics& g, juce::Rectangle<int> panel, const Deca
     g.setColour(decayColour);
     g.strokePath(curvePath(decay.decayCurveDb), juce::PathStrokeType(2.0f));
 
-    juce::String title = "Energy envelope (blue) and decay curve (orange)   RT60 ";
+    const auto title =
+        "Energy envelope (blue), decay curve (orange) and fit (red)   RT60 " + describeRt60(decay);
     if (decay.rt60Seconds > 0.0)
     {
         const double endTime =
@@ -91,10 +92,7 @@ void drawEnvelopePanel(juce::Graphics& g, juce::Rectangle<int> panel, const Deca
         g.drawLine(xForTime(decay.fitStartSeconds), yForDb(decay.fitStartDb), xForTime(shownEnd),
                    yForDb(decay.fitStartDb + decay.fitSlopeDbPerSecond * (shownEnd - decay.fitStartSeconds)),
                    1.5f);
-        title << juce::String(decay.rt60Seconds, 2) << " s (" << decay.rt60Method << ", red)";
     }
-    else
-        title << "not measurable (the response is too short)";
 
     g.setColour(textColour);
     g.setFont(15.0f);
@@ -184,9 +182,9 @@ void drawSpectrogramPanel(juce::Graphics& g, juce::Image& image, juce::Rectangle
         const float y =
             area.getY() + (float)(1.0 - std::log(f / lowest) / std::log(nyquist / lowest)) * area.getHeight();
         g.setColour(textColour);
-        g.drawText(f >= 1000.0 ? juce::String(f / 1000.0, 0) + " kHz" : juce::String((int)f) + " Hz",
-                   juce::Rectangle<float>(panel.getX() + 2.0f, y - 8, 54, 16),
-                   juce::Justification::centredRight);
+        g.drawText(
+            f >= 1000.0 ? juce::String(juce::roundToInt(f / 1000.0)) + " kHz" : juce::String((int)f) + " Hz",
+            juce::Rectangle<float>(panel.getX() + 2.0f, y - 8, 54, 16), juce::Justification::centredRight);
     }
     drawTimeAxis(g, area.toFloat(), seconds);
     g.setColour(textColour);

@@ -61,10 +61,7 @@ juce::Result writeImpulseResponse(const RenderOptions& options, const ProcessorS
     if (result.wasOk())
         std::cout << wavFile.getFullPathName() << ": "
                   << juce::String(response.audio.getNumSamples() / response.sampleRate, 2) << " s, RT60 "
-                  << (decay.rt60Seconds > 0.0
-                          ? juce::String(decay.rt60Seconds, 2) + " s (" + decay.rt60Method + ")"
-                          : juce::String("not measurable"))
-                  << "; plot " << plotFile.getFullPathName() << std::endl;
+                  << describeRt60(decay) << "; plot " << plotFile.getFullPathName() << std::endl;
     return result;
 }
 
