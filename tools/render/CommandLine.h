@@ -1,0 +1,44 @@
+#pragma once
+
+#include "ParameterText.h"
+
+#include <juce_core/juce_core.h>
+
+#include <optional>
+#include <vector>
+
+namespace quellora
+{
+
+enum class SampleFormat
+{
+    int24,
+    float32
+};
+
+// Everything one run of quellora-render was asked to do, checked for form but not yet
+// against the file system.
+struct RenderOptions
+{
+    juce::StringArray inputs;
+    juce::String output;
+    juce::String image;
+    std::optional<int> mode;
+    std::vector<ParameterAssignment> assignments;
+    juce::String stateFile;
+    juce::String saveStateFile;
+    juce::String analysePicture;
+    juce::String impulseResponseFile;
+    int blockSize = 512;
+    std::optional<double> sampleRate;
+    SampleFormat format = SampleFormat::int24;
+    int jobs = 0; // 0: one per core
+    bool showHelp = false;
+    bool listParameters = false;
+};
+
+juce::Result parseCommandLine(const juce::StringArray& arguments, RenderOptions& options);
+
+juce::String usageText();
+
+} // namespace quellora

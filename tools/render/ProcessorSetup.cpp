@@ -1,0 +1,130 @@
+#include "ProcessorSetup.h"
+
+#include "analysis/ImageDecoding.h"
+
+namespace quellora
+{
+
+static juce::Result loadStateBlock(const juce::File& file, juce::MemoryBlock& block, juce::String& warning)
+{
+    const auto path = file.getFullPathName();
+    if (!file.existsAsFile())
+        return juce::Result::fail("state file " + path + " does not exist");
+    if (!file.loadFileAsData(block))
+        return juce::Result::fail("cannot read state file " + path);
+
+    // The processor ignores a malformed block without a word; here it is an error.
+    const auto xml = juce::AudioProcessor::getXmlFromBinary(block.getData(), (int)block.getSize());
+    if (xml == nullptr || !juce::ValueTree::fromXml(*xml).isValid())
+        return juce::Result::fail("state file " + path + " is not a saved Quellora state");
+
+    const auto picture = xml->getStringAttribute("imageFilePath");
+    if (picture.isNotEmpty() && !(juce::File::isAbsolutePath(picture) && juce::File(picture).existsAsFile()))
+        warning = "the state names the picture " + picture + ", which is gone; rendering without it";
+    return juce::Result::ok();
+}
+
+static juce::Result checkPicture(const juce::File& file)
+{
+    const auto path = file.getFullPathName();
+    if (!file.existsAsFile())
+        return juce::Result::fail("picture " + path + " does not exist");
+    if (!decodeImageFile(file).isValid())
+        return juce::Result::fail("picture " + path + " does not decode (PNG, JPEG, BMP or GIF expected)");
+    return juce::Result::ok();
+}
+
+juce::Result loadProcessorSettings(const RenderOptions& options, ProcessorSettings& settings)
+{
+    if (options.stateFile.isNotEmpty())
+    {
+        juce::MemoryBlock block;
+        auto result = loadStateBlock(juce::File::getCurrentWorkingDirectory().getChildFile(options.stateFile),
+                                     block, settings.warning);
+        if (result.failed())
+            return result;
+        settings.state = std::move(block);
+    }
+    const auto picture = options.analysePicture.isNotEmpty() ? options.analysePicture : options.image;
+    if (picture.isNotEmpty())
+    {
+        settings.picture = juce::File::getCurrentWorkingDirectory().getChildFile(picture);
+        auto result = checkPicture(settings.picture);
+        if (result.failed())
+            return result;
+    }
+    settings.mode = options.mode;
+    settings.assignments = options.assignments;
+    return juce::Result::ok();
+}
+
+void setParameterValue(QuelloraProcessor& processor, ParameterIndex index, float value)
+{
+    auto* parameter = processor.parameters.getParameter(parameterTable[(size_t)index].id);
+    jassert(parameter != nullptr);
+    parameter->setValueNotifyingHost(parameter->convertTo0to1(value));
+}
+
+juce::Result configureProcessor(QuelloraProcessor& processor, const ProcessorSettings& settings)
+{
+    if (settings.state.has_value())
+        processor.setStateInformation(settings.state->getData(), (int)settings.state->getSize());
+    if (settings.mode.has_value())
+        setParameterValue(processor, analysisMode, (float)*settings.mode);
+    for (const auto& assignment : settings.assignments)
+        setParameterValue(processor, assignment.index, assignment.value);
+
+    if (settings.picture != juce::File())
+    {
+        processor.loadImageFile(settings.picture);
+        if (processor.getImageFilePath() != settings.picture.getFullPathName())
+            return juce::Result::fail("picture " + settings.picture.getFullPathName() + " does not decode");
+    }
+    else if (processor.image.isValid())
+        processor.reanalyse(); // the state's picture, in the mode set above
+
+    return waitForAnalysis(processor);
+}
+
+// Runs the message loop until everything posted before this call has been delivered.
+static void deliverPendingMessages()
+{
+    auto delivered = std::make_shared<std::atomic<bool>>(false);
+    juce::MessageManager::callAsync([delivered] { delivered->store(true); });
+    auto* messageManager = juce::MessageManager::getInstance();
+    while (!delivered->load())
+        messageManager->runDispatchLoopUntil(1);
+}
+
+ImageAnalysisResult readActiveResult(QuelloraProcessor& processor)
+{
+    const juce::SpinLock::ScopedLockType lock(processor.resultLock);
+    return processor.activeResult;
+}
+
+juce::Result waitForAnalysis(QuelloraProcessor& processor, int timeoutMs)
+{
+    if (!processor.image.isValid())
+        return juce::Result::ok();
+
+    const auto deadline = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
+    auto* messageManager = juce::MessageManager::getInstance();
+    while (processor.analyser.isThreadRunning())
+    {
+        if (juce::Time::getMillisecondCounterHiRes() > deadline)
+            return juce::Result::fail("the picture's analysis did not finish within " +
+                                      juce::String(timeoutMs / 1000) + " s");
+        messageManager->runDispatchLoopUntil(2);
+    }
+    // The finished job posted its record before its thread ended; delivering it triggers the
+    // processor's update, which is posted in turn. Two rounds deliver both, and any older
+    // record that was still in flight arrives before them, so the last one wins.
+    deliverPendingMessages();
+    deliverPendingMessages();
+
+    if (!readActiveResult(processor).valid)
+        return juce::Result::fail("the picture's analysis gave no result");
+    return juce::Result::ok();
+}
+
+} // namespace quellora

@@ -1,0 +1,197 @@
+#include "RenderJobs.h"
+
+#include "AudioFileIO.h"
+#include "HostRender.h"
+#include "ProgressBar.h"
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+namespace quellora
+{
+
+static juce::File fromWorkingDirectory(const juce::String& path)
+{
+    return juce::File::getCurrentWorkingDirectory().getChildFile(path);
+}
+
+juce::Result planRenderJobs(const RenderOptions& options, std::vector<RenderJob>& jobs)
+{
+    const auto output = fromWorkingDirectory(options.output);
+    const bool intoFolder = options.inputs.size() > 1 || output.isDirectory();
+    if (intoFolder && output.existsAsFile())
+        return juce::Result::fail("-o " + output.getFullPathName() + " must be a folder for several inputs");
+
+    for (const auto& path : options.inputs)
+    {
+        RenderJob job{fromWorkingDirectory(path), output};
+        if (intoFolder)
+            job.output = output.getChildFile(job.input.getFileNameWithoutExtension() + ".wav");
+        if (job.output == job.input)
+            return juce::Result::fail("the output " + job.output.getFullPathName() +
+                                      " would replace its input");
+        for (const auto& other : jobs)
+            if (other.output == job.output)
+                return juce::Result::fail("inputs " + other.input.getFullPathName() + " and " +
+                                          job.input.getFullPathName() + " would both be written to " +
+                                          job.output.getFullPathName());
+        jobs.push_back(job);
+    }
+
+    // Every input must open now: an unreadable one stops the run before anything is written.
+    for (const auto& job : jobs)
+    {
+        std::unique_ptr<InputSignal> signal;
+        auto result = InputSignal::open(job.input, options.sampleRate.value_or(0.0), signal);
+        if (result.failed())
+            return result;
+    }
+
+    // Made here, once, because parallel renders creating one folder at the same time race.
+    for (const auto& job : jobs)
+    {
+        const auto folder = job.output.getParentDirectory();
+        if (!folder.isDirectory() && folder.createDirectory().failed())
+            return juce::Result::fail("cannot create the folder " + folder.getFullPathName());
+    }
+    return juce::Result::ok();
+}
+
+namespace
+{
+
+// One file in flight: its processor, its input and its own render thread.
+class ActiveRender
+{
+public:
+    ActiveRender(const RenderJob& job, const RenderOptions& options) : job(job), options(options) {}
+
+    ~ActiveRender()
+    {
+        if (thread.joinable())
+            thread.join();
+    }
+
+    // Message thread: builds and configures the processor, then starts the render thread.
+    void start(const ProcessorSettings& settings)
+    {
+        auto opened = InputSignal::open(job.input, options.sampleRate.value_or(0.0), input);
+        if (opened.wasOk())
+            opened = configureProcessor(processor, settings);
+        if (opened.failed())
+        {
+            outcome = opened;
+            finished = true;
+            return;
+        }
+        expectedLength = input->getLengthInSamples() +
+                         (juce::int64)(processor.getTailLengthSeconds() * input->getSampleRate());
+        thread = std::thread(
+            [this]
+            {
+                try
+                {
+                    outcome = render();
+                }
+                catch (const std::exception& e)
+                {
+                    outcome = juce::Result::fail(job.input.getFullPathName() + ": " + e.what());
+                }
+                finished = true;
+            });
+    }
+
+    bool isFinished() const noexcept { return finished.load(); }
+    double getProgress() const noexcept
+    {
+        if (finished || expectedLength <= 0)
+            return finished ? 1.0 : 0.0;
+        return (double)samplesDone.load() / (double)expectedLength;
+    }
+    // Message thread, once finished.
+    juce::Result getOutcome()
+    {
+        if (thread.joinable())
+            thread.join();
+        return outcome;
+    }
+
+private:
+    juce::Result render()
+    {
+        AtomicWavWriter writer(job.output, input->getSampleRate(), options.format);
+        auto result = writer.open();
+        if (result.failed())
+            return result;
+
+        RenderRequest request;
+        request.sampleRate = input->getSampleRate();
+        request.blockSize = options.blockSize;
+        request.inputLength = input->getLengthInSamples();
+        request.samplesDone = &samplesDone;
+        result = renderWithTail(
+            processor, request, [this](auto& block, int n) { return input->readNext(block, n); },
+            [&writer](const auto& block, int n) { return writer.write(block, n); });
+        if (result.failed())
+            return juce::Result::fail(job.input.getFullPathName() + ": " + result.getErrorMessage());
+        return writer.commit();
+    }
+
+    RenderJob job;
+    const RenderOptions& options;
+    QuelloraProcessor processor;
+    std::unique_ptr<InputSignal> input;
+    std::thread thread;
+    std::atomic<bool> finished{false};
+    std::atomic<juce::int64> samplesDone{0};
+    juce::int64 expectedLength = 0;
+    juce::Result outcome = juce::Result::ok();
+};
+
+} // namespace
+
+juce::StringArray runRenderJobs(const std::vector<RenderJob>& jobs, const ProcessorSettings& settings,
+                                const RenderOptions& options, int maxParallel)
+{
+    juce::StringArray failures;
+    std::vector<std::unique_ptr<ActiveRender>> active;
+    size_t next = 0, completed = 0;
+    ProgressBar progress;
+    auto* messageManager = juce::MessageManager::getInstance();
+
+    while (completed < jobs.size())
+    {
+        while ((int)active.size() < maxParallel && next < jobs.size())
+        {
+            active.push_back(std::make_unique<ActiveRender>(jobs[next++], options));
+            active.back()->start(settings);
+        }
+
+        for (auto it = active.begin(); it != active.end();)
+        {
+            if (!(*it)->isFinished())
+            {
+                ++it;
+                continue;
+            }
+            auto outcome = (*it)->getOutcome();
+            if (outcome.failed())
+                failures.add(outcome.getErrorMessage());
+            ++completed;
+            it = active.erase(it);
+        }
+
+        double fraction = (double)completed;
+        for (const auto& render : active)
+            fraction += render->getProgress();
+        progress.show(fraction / (double)jobs.size(),
+                      juce::String(completed) + "/" + juce::String((int)jobs.size()) + " files");
+        if (completed < jobs.size())
+            messageManager->runDispatchLoopUntil(20);
+    }
+    progress.finish();
+    return failures;
+}
+
+} // namespace quellora
