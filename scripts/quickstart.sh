@@ -22,3 +22,6 @@ echo "  standalone  $HOME/.local/bin/Quellora"
 if command -v lv2info >/dev/null; then
     LV2_PATH="$HOME/.lv2" lv2info "$(grep -m1 -o '<https\?://[^>]*>' "$HOME/.lv2/Quellora.lv2/manifest.ttl" | tr -d '<>')" | sed -n '1,4p'
 fi
+
+# Hear it: render the demo (a dry signal and a picture made here) through three settings.
+"$root/scripts/demo.sh"
