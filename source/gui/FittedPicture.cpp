@@ -35,7 +35,8 @@ void FittedPicture::rebuild(const juce::Image& picture, int width, int height, f
     fittedHeight = height;
     fittedScale = scale;
 
-    fitted = juce::Image(juce::Image::ARGB, juce::jmax(1, juce::roundToInt((float)width * scale)),
+    // Opaque, so that drawing it is a plain copy of rows.
+    fitted = juce::Image(juce::Image::RGB, juce::jmax(1, juce::roundToInt((float)width * scale)),
                          juce::jmax(1, juce::roundToInt((float)height * scale)), false);
     juce::Graphics g(fitted);
     g.addTransform(juce::AffineTransform::scale(scale));

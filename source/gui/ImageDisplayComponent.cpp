@@ -92,6 +92,8 @@ void paintTextural(juce::Graphics& g, float w, float h)
 
 ImageDisplayComponent::ImageDisplayComponent()
 {
+    // Every pixel is painted, so the editor need not paint what lies beneath.
+    setOpaque(true);
     setInterceptsMouseClicks(false, false);
 }
 
@@ -125,7 +127,7 @@ void ImageDisplayComponent::paint(juce::Graphics& g)
     const float w = (float)getWidth();
     const float h = (float)getHeight();
 
-    g.fillAll(palette::background);
+    // With a picture, the fitted picture covers the whole area, background included.
     if (image.isValid())
     {
         fittedPicture.draw(g, image, getWidth(), getHeight());
@@ -134,6 +136,7 @@ void ImageDisplayComponent::paint(juce::Graphics& g)
     }
     else
     {
+        g.fillAll(palette::background);
         g.setFont(palette::plainFont(12.0f));
         g.setColour(palette::dimText);
         g.drawFittedText("Drop an image here\nor use  Load Image", getLocalBounds(),
