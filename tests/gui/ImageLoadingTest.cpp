@@ -108,16 +108,33 @@ TEST_F(ImageLoading, ADroppedPictureIsLoadedAndShown)
     EXPECT_EQ(pixelAt(renderEditor(), 316, 145), 0xff305070u);
 }
 
-TEST_F(ImageLoading, ADroppedFileThatDoesNotDecodeChangesNothing)
+TEST_F(ImageLoading, AnAcceptableNameThatDoesNotDecodeChangesNothing)
 {
+    const PictureFile picture(40, 30, juce::Colour(0xff305070));
+    loadAndWait(picture.getFile());
+    const auto shown = processor.image;
+
     const juce::TemporaryFile notAPicture(".png");
     notAPicture.getFile().replaceWithText("not a picture");
+    const juce::TemporaryFile folderFile(".png");
+    const auto folder = folderFile.getFile();
+    ASSERT_TRUE(folder.createDirectory());
+    folder.getChildFile("readme").replaceWithText("a file in a folder named like a picture");
+
     auto* display = componentAt<ImageDisplayComponent>(*editor, 300, 200);
-    display->filesDropped(juce::StringArray(notAPicture.getFile().getFullPathName()), 10, 10);
-    pumpMessages();
-    editor->timerCallback();
-    EXPECT_FALSE(processor.image.isValid());
-    EXPECT_EQ(statusText(), "No image loaded");
+    ASSERT_NE(display, nullptr);
+    EXPECT_FALSE(
+        display->isInterestedInFileDrag(juce::StringArray(folder.getChildFile("readme").getFullPathName())));
+    for (const auto& path : {notAPicture.getFile().getFullPathName(), folder.getFullPathName(),
+                             juce::String("/nowhere/missing.jpg")})
+    {
+        display->filesDropped(juce::StringArray(path), 10, 10);
+        pumpMessages();
+        editor->timerCallback();
+        EXPECT_TRUE(processor.image == shown) << path;
+        EXPECT_EQ(statusText(), "Image loaded") << path;
+    }
+    folder.deleteRecursively();
 }
 
 TEST_F(ImageLoading, ClosingTheEditorWhileTheChooserIsOpenIsSafe)
