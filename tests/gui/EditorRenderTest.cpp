@@ -256,3 +256,57 @@ TEST_F(EditorRender, BannerTreatsBothNoticeStatesAlike)
 
 } // namespace
 } // namespace quellora::test
+
+namespace quellora::test
+{
+namespace
+{
+
+juce::Image gradientPicture(int width, int height, bool withTransparency)
+{
+    juce::Image picture(juce::Image::ARGB, width, height, true);
+    juce::Graphics g(picture);
+    g.setGradientFill(juce::ColourGradient(juce::Colour(0xff203040), 0.0f, 0.0f,
+                                           juce::Colour(withTransparency ? 0x40c09060 : 0xffc09060),
+                                           (float)width, (float)height, false));
+    g.fillAll();
+    return picture;
+}
+
+// The display keeps the fitted picture between repaints; what it shows must be exactly what
+// drawing the picture afresh would show.
+TEST(ImageDisplay, TheKeptPictureMatchesDirectDrawingPixelForPixel)
+{
+    struct Case
+    {
+        int width;
+        int height;
+        bool transparency;
+    };
+    for (const auto& c :
+         {Case{3000, 2000, false}, Case{10, 10, false}, Case{500, 900, true}, Case{1068, 382, false}})
+    {
+        ImageDisplayComponent display;
+        display.setBounds(0, 0, 1068, 382);
+        const auto picture = gradientPicture(c.width, c.height, c.transparency);
+        display.setImage(picture);
+        render(display); // the first repaint makes the fitted copy
+        const auto kept = render(display);
+
+        juce::Image direct(kept.getFormat(), 1068, 382, true);
+        {
+            juce::Graphics g(direct);
+            FittedPicture::drawDirect(g, picture, 1068.0f, 382.0f);
+            g.setColour(juce::Colour(0xff3a3a3a));
+            g.drawRect(juce::Rectangle<float>(0.5f, 0.5f, 1067.0f, 381.0f), 1.0f);
+        }
+        int differing = 0;
+        for (int y = 0; y < 382; ++y)
+            for (int x = 0; x < 1068; ++x)
+                differing += pixelAt(kept, x, y) != pixelAt(direct, x, y) ? 1 : 0;
+        EXPECT_EQ(differing, 0) << c.width << " x " << c.height;
+    }
+}
+
+} // namespace
+} // namespace quellora::test

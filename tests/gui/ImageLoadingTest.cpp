@@ -147,13 +147,15 @@ TEST_F(ImageLoading, ClosingTheEditorWhileTheChooserIsOpenIsSafe)
 
     loadButton->triggerClick();
     pumpMessages(100);
-    const bool chooserShownInProcess = modal.getNumModalComponents() > modalBefore;
+    // Without a system dialog program the framework's own dialog opens inside this process.
+    if (!juce::FileChooser::isPlatformDialogAvailable())
+    {
+        EXPECT_EQ(modal.getNumModalComponents(), modalBefore + 1);
+    }
 
     editor.reset();
     pumpMessages(100);
     EXPECT_EQ(modal.getNumModalComponents(), modalBefore);
-    if (chooserShownInProcess)
-        SUCCEED() << "the framework's own dialog was open and went with the editor";
     EXPECT_FALSE(processor.image.isValid());
 
     // The processor lives on: a new editor opens and works.
