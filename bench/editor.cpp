@@ -90,15 +90,22 @@ void directPictureDraw(benchmark::State& state)
 }
 BENCHMARK(directPictureDraw)->Arg(1)->Arg(24)->Unit(benchmark::kMillisecond);
 
-// Keeps each run's mean time so that the ratios can be printed after the table.
+// Keeps each run's CPU time per tick (the message thread's busy time, which a loaded machine
+// disturbs less than wall time) so that the ratios can be printed after the table. With
+// repetitions the median stands for the run.
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const auto& run : runs)
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                seconds[run.benchmark_name()] = run.real_accumulated_time / (double)run.iterations;
+        {
+            const auto name = run.run_name.str();
+            if (run.run_type == Run::RT_Iteration && run.iterations > 0 && medians.count(name) == 0)
+                seconds[name] = run.cpu_accumulated_time / (double)run.iterations;
+            else if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                medians[name] = seconds[name] = run.GetAdjustedCPUTime() / 1000.0; // reported in ms
+        }
         ConsoleReporter::ReportRuns(runs);
     }
 
@@ -109,23 +116,22 @@ public:
             const auto x = seconds.find(a), y = seconds.find(b);
             return x != seconds.end() && y != seconds.end() && y->second > 0.0 ? x->second / y->second : 0.0;
         };
-        std::printf("\n24 MP tick / 1 MP tick:                 %.3f (goal <= 1.5)\n",
+        std::printf("\n24 MP tick / 1 MP tick:                   %.3f (goal <= 1.5)\n",
                     ratio("editorTick/24", "editorTick/1"));
-        for (const char* name : {"editorTick/1", "editorTick/24"})
+        for (const char* name :
+             {"editorTick/1", "editorTick/24", "editorTickWithNewPicture/1", "editorTickWithNewPicture/24"})
             if (auto found = seconds.find(name); found != seconds.end())
-                std::printf("%-15s tick / 50 ms period:     %.4f (goal < 0.1)\n", name,
+                std::printf("%-28s tick / 50 ms: %.4f (goal < 0.1)\n", name,
                             found->second / tickPeriodSeconds);
-        for (const char* name : {"editorTickWithNewPicture/1", "editorTickWithNewPicture/24"})
-            if (auto found = seconds.find(name); found != seconds.end())
-                std::printf("%-27s tick / 50 ms period: %.4f\n", name, found->second / tickPeriodSeconds);
-        std::printf("24 MP tick, new picture each tick / 1 MP: %.3f\n",
+        std::printf("new picture each tick, 24 MP / 1 MP:     %.3f\n",
                     ratio("editorTickWithNewPicture/24", "editorTickWithNewPicture/1"));
-        std::printf("direct 24 MP draw / direct 1 MP draw:   %.3f\n",
+        std::printf("direct picture draw, 24 MP / 1 MP:       %.3f\n",
                     ratio("directPictureDraw/24", "directPictureDraw/1"));
     }
 
 private:
     std::map<std::string, double> seconds;
+    std::map<std::string, double> medians;
 };
 
 } // namespace
