@@ -1,22 +1,72 @@
 #pragma once
 
+#include "gui/HarmonicLockToggle.h"
+#include "gui/ImageDisplayComponent.h"
+#include "gui/ModeSelector.h"
+#include "gui/QuelloraKnob.h"
+#include "gui/QuelloraLookAndFeel.h"
+#include "gui/VersionBanner.h"
+#include "plugin/VersionChecker.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <memory>
 
 namespace quellora
 {
 
 class QuelloraProcessor;
 
-// Placeholder window of the final size until the editor lands.
-class QuelloraEditor : public juce::AudioProcessorEditor
+// The fixed 1100 x 720 plug-in window. It holds no audio state: the controls are bound to
+// the processor's parameters, and a 50 ms timer copies the analysis state into the display
+// and the status line.
+class QuelloraEditor : public juce::AudioProcessorEditor, public juce::Timer, public VersionChecker::Listener
 {
 public:
     explicit QuelloraEditor(QuelloraProcessor& processor);
+    // The same window listening to a given checker instead of the process-wide one.
+    QuelloraEditor(QuelloraProcessor& processor, VersionChecker& checker);
+    ~QuelloraEditor() override;
 
     void paint(juce::Graphics& g) override;
+    void resized() override;
+    void timerCallback() override;
+    void versionStatusChanged(VersionChecker::Status status) override;
+
+protected:
+    // What the editor shows of the analyser: whether its thread runs, and its progress.
+    struct AnalyserActivity
+    {
+        bool running = false;
+        float progress = 0.0f;
+    };
+    virtual AnalyserActivity readAnalyserActivity() const;
 
 private:
+    void wireKnob(QuelloraKnob& knob, const char* labelText, const char* parameterId);
+    QuelloraKnob& knobAt(size_t index);
+    void openFileChooser();
+    bool hasPicture() const;
+    bool isAnalysing() const { return readAnalyserActivity().running; }
+
+    QuelloraLookAndFeel lookAndFeel;
     QuelloraProcessor& processor;
+    VersionChecker& versionChecker;
+    ImageDisplayComponent imageDisplay;
+    ModeSelector modeSelector;
+    juce::TextButton loadButton{"LOAD IMAGE"};
+    juce::TextButton analyseButton{"ANALYSE"};
+    std::array<QuelloraKnob, 13> knobs;
+    HarmonicLockToggle harmonicLockToggle;
+    std::array<QuelloraKnob, 2> modulationKnobs;
+    juce::Label statusLabel;
+    juce::Label modeLabel;
+    VersionBanner versionBanner;
+    int bannerHeight = 0;
+    std::unique_ptr<juce::FileChooser> fileChooser;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(QuelloraEditor)
 };
 
 } // namespace quellora

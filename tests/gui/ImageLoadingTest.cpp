@@ -1,0 +1,191 @@
+// Pictures reach the processor by drag and drop or through the file chooser.
+#include "EditorFixture.h"
+
+namespace quellora::test
+{
+namespace
+{
+
+TEST(DropFilter, AcceptsPictureExtensionsByNameOnly)
+{
+    struct Case
+    {
+        const char* path;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"/home/u/PHOTO.JPG", true},
+        {"/home/u/photo.jpeg", true},
+        {"/home/u/a.png", true},
+        {"/home/u/b.Bmp", true},
+        {"/home/u/c.gif", true},
+        {"/home/u/photo.jpeg.txt", false},
+        {"/home/u/photo", false},
+        {"/home/u/pics.png/readme", false},
+        {"C:\\Users\\u\\pics.png\\readme", false},
+        {"/home/u/archive.tiff", false},
+        {"", false},
+    };
+    ImageDisplayComponent display;
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(hasAcceptedImageExtension(c.path), c.accepted) << c.path;
+        EXPECT_EQ(display.isInterestedInFileDrag(juce::StringArray(c.path)), c.accepted) << c.path;
+    }
+    EXPECT_FALSE(display.isInterestedInFileDrag({}));
+    EXPECT_TRUE(display.isInterestedInFileDrag(juce::StringArray("/a/notes.txt", "/a/b.gif")));
+}
+
+TEST(DropFilter, TheFirstAcceptableFileWins)
+{
+    struct Case
+    {
+        juce::StringArray dropped;
+        juce::String expected; // empty: nothing is passed on
+    };
+    const Case cases[] = {
+        {juce::StringArray("/d/notes.txt", "/d/readme", "/d/third.gif"), "/d/third.gif"},
+        {juce::StringArray("/d/one.png", "/d/two.jpg"), "/d/one.png"},
+        {juce::StringArray("/d/pics.png/readme", "/d/x.JPEG"), "/d/x.JPEG"},
+        {juce::StringArray("/d/notes.txt", "/d/photo.jpeg.txt"), ""},
+    };
+    for (const auto& c : cases)
+    {
+        ImageDisplayComponent display;
+        juce::StringArray received;
+        display.onImageDropped = [&](const juce::File& file) { received.add(file.getFullPathName()); };
+        display.fileDragEnter(c.dropped, 10, 10);
+        display.filesDropped(c.dropped, 10, 10);
+        if (c.expected.isEmpty())
+            EXPECT_TRUE(received.isEmpty());
+        else
+            EXPECT_EQ(received, juce::StringArray(c.expected));
+    }
+}
+
+TEST(DropFilter, ADropWithoutAHandlerOnlyClearsTheHighlight)
+{
+    ImageDisplayComponent display;
+    display.setBounds(0, 0, 200, 100);
+    const auto before = render(display);
+    display.fileDragEnter(juce::StringArray("/d/a.png"), 5, 5);
+    display.filesDropped(juce::StringArray("/d/a.png"), 5, 5);
+    EXPECT_EQ(pixelAt(render(display), 100, 50), pixelAt(before, 100, 50));
+}
+
+TEST(DragHighlight, ComesAndGoesWithTheDrag)
+{
+    ImageDisplayComponent display;
+    display.setBounds(0, 0, 200, 100);
+    const auto before = render(display);
+    display.fileDragEnter(juce::StringArray("/d/a.png"), 5, 5);
+    const auto hovering = render(display);
+    const auto tinted = juce::Colour(0xff1a1a1a).overlaidWith(juce::Colour(0x1f7fb5b5));
+    EXPECT_TRUE(nearlyEqual(pixelAt(hovering, 100, 50), tinted.getARGB()));
+    EXPECT_NE(pixelAt(hovering, 1, 50), pixelAt(before, 1, 50));
+    EXPECT_NE(pixelAt(hovering, 100, 20), pixelAt(before, 100, 20));
+    display.fileDragExit(juce::StringArray("/d/a.png"));
+    const auto after = render(display);
+    for (const auto& [x, y] : {std::pair{1, 50}, std::pair{100, 20}, std::pair{0, 0}})
+        EXPECT_EQ(pixelAt(after, x, y), pixelAt(before, x, y));
+}
+
+using ImageLoading = EditorFixture;
+
+TEST_F(ImageLoading, ADroppedPictureIsLoadedAndShown)
+{
+    const PictureFile picture(1068, 382, juce::Colour(0xff305070));
+    auto* display = componentAt<ImageDisplayComponent>(*editor, 300, 200);
+    ASSERT_NE(display, nullptr);
+    ASSERT_TRUE(display->isInterestedInFileDrag(juce::StringArray(picture.getFile().getFullPathName())));
+    display->filesDropped(juce::StringArray("/nowhere/notes.txt", picture.getFile().getFullPathName()), 10,
+                          10);
+    for (int i = 0; i < 200 && !processor.activeResult.valid; ++i)
+        pumpMessages(10);
+    ASSERT_TRUE(processor.image.isValid());
+    editor->timerCallback();
+    EXPECT_EQ(statusText(), "Image loaded");
+    EXPECT_EQ(pixelAt(renderEditor(), 316, 145), 0xff305070u);
+}
+
+TEST_F(ImageLoading, AnAcceptableNameThatDoesNotDecodeChangesNothing)
+{
+    const PictureFile picture(40, 30, juce::Colour(0xff305070));
+    loadAndWait(picture.getFile());
+    const auto shown = processor.image;
+
+    const juce::TemporaryFile notAPicture(".png");
+    notAPicture.getFile().replaceWithText("not a picture");
+    const juce::TemporaryFile folderFile(".png");
+    const auto folder = folderFile.getFile();
+    ASSERT_TRUE(folder.createDirectory());
+    folder.getChildFile("readme").replaceWithText("a file in a folder named like a picture");
+
+    auto* display = componentAt<ImageDisplayComponent>(*editor, 300, 200);
+    ASSERT_NE(display, nullptr);
+    EXPECT_FALSE(
+        display->isInterestedInFileDrag(juce::StringArray(folder.getChildFile("readme").getFullPathName())));
+    for (const auto& path : {notAPicture.getFile().getFullPathName(), folder.getFullPathName(),
+                             juce::String("/nowhere/missing.jpg")})
+    {
+        display->filesDropped(juce::StringArray(path), 10, 10);
+        pumpMessages();
+        editor->timerCallback();
+        EXPECT_TRUE(processor.image == shown) << path;
+        EXPECT_EQ(statusText(), "Image loaded") << path;
+    }
+    folder.deleteRecursively();
+}
+
+TEST_F(ImageLoading, ClosingTheEditorWhileTheChooserIsOpenIsSafe)
+{
+    auto* loadButton = componentAt<juce::TextButton>(*editor, 75, 446);
+    ASSERT_NE(loadButton, nullptr);
+    EXPECT_EQ(loadButton->getButtonText(), "LOAD IMAGE");
+    auto& modal = *juce::ModalComponentManager::getInstance();
+    const int modalBefore = modal.getNumModalComponents();
+
+    loadButton->triggerClick();
+    pumpMessages(100);
+    // Without a system dialog program the framework's own dialog opens inside this process.
+    if (!juce::FileChooser::isPlatformDialogAvailable())
+    {
+        EXPECT_EQ(modal.getNumModalComponents(), modalBefore + 1);
+    }
+
+    editor.reset();
+    pumpMessages(100);
+    EXPECT_EQ(modal.getNumModalComponents(), modalBefore);
+    EXPECT_FALSE(processor.image.isValid());
+
+    // The processor lives on: a new editor opens and works.
+    openEditor();
+    editor->timerCallback();
+    EXPECT_EQ(statusText(), "No image loaded");
+}
+
+TEST_F(ImageLoading, AnalyseWithoutAPictureDoesNothing)
+{
+    auto* analyseButton = componentAt<juce::TextButton>(*editor, 186, 446);
+    ASSERT_NE(analyseButton, nullptr);
+    EXPECT_EQ(analyseButton->getButtonText(), "ANALYSE");
+    analyseButton->triggerClick();
+    pumpMessages();
+    EXPECT_FALSE(processor.analyser.isThreadRunning());
+    EXPECT_FALSE(processor.activeResult.valid);
+}
+
+TEST_F(ImageLoading, AnalyseRunsTheLoadedPictureAgainInTheCurrentMode)
+{
+    const PictureFile picture(32, 32, juce::Colour(0xff102030));
+    loadAndWait(picture.getFile());
+    processor.activeResult.valid = false;
+    setFromHost("analysisMode", 2.0f);
+    componentAt<juce::TextButton>(*editor, 186, 446)->triggerClick();
+    for (int i = 0; i < 200 && !processor.activeResult.valid; ++i)
+        pumpMessages(10);
+    EXPECT_TRUE(processor.activeResult.valid);
+}
+
+} // namespace
+} // namespace quellora::test
