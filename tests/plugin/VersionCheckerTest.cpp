@@ -53,6 +53,82 @@ std::string paddedRequiredDocument(size_t bytes)
     return json + std::string(bytes - json.size(), ' ');
 }
 
+// An HTTPS server on 127.0.0.1 with a certificate of its own making, run by the openssl
+// tool: a client that trusts that certificate gets the version document, any other must
+// refuse the connection.
+class SelfSignedHttpsServer
+{
+public:
+    explicit SelfSignedHttpsServer(const std::string& documentJson)
+    {
+        directory.getChildFile("version").createDirectory();
+        directory.getChildFile("version/quellora.json").replaceWithText(documentJson);
+        if (!run({"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
+                  "-nodes", "-keyout", path("key.pem"), "-out", path("cert.pem"), "-days", "1", "-subj",
+                  "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"}))
+            return;
+
+        juce::StreamingSocket probe;
+        if (!probe.createListener(0, "127.0.0.1"))
+            return;
+        port = probe.getBoundPort();
+        probe.close();
+
+        // -WWW serves the files below the working directory.
+        const auto command =
+            "cd " + directory.getFullPathName().quoted() +
+            " && exec openssl s_server -quiet -WWW -cert cert.pem -key key.pem -accept 127.0.0.1:" +
+            juce::String(port);
+        if (!server.start(juce::StringArray{"sh", "-c", command}, 0))
+            return;
+        for (int attempt = 0; attempt < 100 && !ready; ++attempt)
+        {
+            juce::StreamingSocket client;
+            ready = client.connect("127.0.0.1", port, 100);
+            if (!ready)
+                juce::Thread::sleep(50);
+        }
+    }
+
+    ~SelfSignedHttpsServer()
+    {
+        server.kill();
+        directory.deleteRecursively();
+    }
+
+    bool isReady() const { return ready; }
+    juce::String getBaseUrl() const { return "https://127.0.0.1:" + juce::String(port); }
+
+    // The document as fetched by a client that trusts this server's certificate.
+    juce::String fetchTrustingTheCertificate() const
+    {
+        const auto command =
+            "printf 'GET /version/quellora.json HTTP/1.0\\r\\n\\r\\n' | timeout 10 openssl s_client -quiet "
+            "-verify_return_error -CAfile " +
+            path("cert.pem").quoted() + " -connect 127.0.0.1:" + juce::String(port);
+        juce::ChildProcess client;
+        if (!client.start(juce::StringArray{"sh", "-c", command}))
+            return {};
+        return client.readAllProcessOutput();
+    }
+
+private:
+    juce::String path(const char* name) const { return directory.getChildFile(name).getFullPathName(); }
+
+    static bool run(const juce::StringArray& command)
+    {
+        juce::ChildProcess process;
+        return process.start(command, juce::ChildProcess::wantStdOut) &&
+               process.waitForProcessToFinish(20000) && process.getExitCode() == 0;
+    }
+
+    juce::File directory =
+        juce::File::getSpecialLocation(juce::File::tempDirectory).getNonexistentChildFile("quellora-tls", "");
+    juce::ChildProcess server;
+    int port = 0;
+    bool ready = false;
+};
+
 class VersionCheckerServerTest : public ::testing::Test
 {
 protected:
@@ -420,4 +496,19 @@ TEST_F(VersionCheckerServerTest, DestroyingTheCheckerCutsItsRequestShort)
     EXPECT_TRUE(server.waitForHangUpCount(1, 3000));
     runMessageLoopFor(50);
     EXPECT_TRUE(listener.received.empty());
+}
+
+// Certificate verification stays on: a server whose certificate no authority signed is
+// refused, although it serves a valid document to a client that trusts it.
+TEST(VersionCheckerHttps, RefusesAServerWithAnUntrustedCertificate)
+{
+    SelfSignedHttpsServer server(R"({"min_version":"9.0.0"})");
+    ASSERT_TRUE(server.isReady()) << "needs the openssl tool";
+    ASSERT_TRUE(server.fetchTrustingTheCertificate().contains("9.0.0"));
+
+    VersionChecker checker(server.getBaseUrl(), false, testTimeOutMs);
+    checker.checkNow();
+    ASSERT_TRUE(finishCheck(checker));
+    EXPECT_EQ(checker.getStatus(), Status::upToDate);
+    EXPECT_EQ(checker.getLatestVersion(), "");
 }
