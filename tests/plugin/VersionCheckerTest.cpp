@@ -228,6 +228,7 @@ TEST(VersionCheckerUpdateUrl, OnlyPlainWebAddressesMayReachTheBrowser)
         {"HTTPS://Example.com/a?b=c&d=e#f", true},
         {"https://127.0.0.1:8443/x", true},
         {"https://example.com/a%20b", true},
+        {"https://example.com/a?x=%24%28id%29&y=%60id%60%22", true}, // decoded by the URL class, escaped again
         {"", false},
         {"javascript:alert(1)", false},
         {"file:///etc/passwd", false},
@@ -249,7 +250,15 @@ TEST(VersionCheckerUpdateUrl, OnlyPlainWebAddressesMayReachTheBrowser)
         {"https://ex\xc3\xa4mple.com/", false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(VersionChecker::isWebAddress(juce::String::fromUTF8(c.address)), c.accepted) << c.address;
+    {
+        const auto address = juce::String::fromUTF8(c.address);
+        EXPECT_EQ(VersionChecker::isWebAddress(address), c.accepted) << c.address;
+        // The browser is launched through a shell command line with the address in double quotes.
+        if (c.accepted)
+        {
+            EXPECT_FALSE(juce::URL(address).toString(true).containsAnyOf("$`\"\\ ")) << c.address;
+        }
+    }
 }
 
 // Every case starts from an earlier successful check that announced 2.0.0, so that a
