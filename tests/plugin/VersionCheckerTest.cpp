@@ -228,7 +228,8 @@ TEST(VersionCheckerUpdateUrl, OnlyPlainWebAddressesMayReachTheBrowser)
         {"HTTPS://Example.com/a?b=c&d=e#f", true},
         {"https://127.0.0.1:8443/x", true},
         {"https://example.com/a%20b", true},
-        {"https://example.com/a?x=%24%28id%29&y=%60id%60%22", true}, // decoded by the URL class, escaped again
+        {"https://example.com/a?x=%24%28id%29&y=%60id%60%22",
+         true}, // decoded by the URL class, escaped again
         {"", false},
         {"javascript:alert(1)", false},
         {"file:///etc/passwd", false},
@@ -483,6 +484,23 @@ TEST_F(VersionCheckerServerTest, ABodyShorterThanAnnouncedFailsAndKeepsTheStatus
     truncated.announceLength = false;
     truncated.extraHeaders = "Content-Length: 500\r\n";
     serve(truncated);
+    check(*checker);
+    EXPECT_EQ(checker->getStatus(), Status::updateAvailable);
+}
+
+// A server that keeps sending, slowly enough to take minutes but fast enough for curl's
+// own low-speed limit, still ends in the time-out.
+TEST_F(VersionCheckerServerTest, ATricklingServerEndsInTheTimeOutToo)
+{
+    auto checker = makeChecker();
+    serve(document(R"({"latest_version":"1.0.1"})"));
+    check(*checker);
+
+    // About 320 bytes a second of a valid document that would take some seconds in all.
+    HttpResponse trickling =
+        document(R"({"min_version":"9.0.0","padding":")" + std::string(2000, 'x') + "\"}");
+    trickling.trickleIntervalMs = 50;
+    serve(trickling);
     check(*checker);
     EXPECT_EQ(checker->getStatus(), Status::updateAvailable);
 }

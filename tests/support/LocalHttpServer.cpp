@@ -16,6 +16,8 @@ constexpr int pollStepMs = 20;
 constexpr size_t maxRequestHeadBytes = 16 * 1024;
 constexpr int requestHeadTimeOutMs = 5000;
 constexpr int writeTimeOutMs = 5000;
+constexpr size_t tricklePieceBytes = 16;
+constexpr int maxTrickleMs = 20000;
 
 double nowMs()
 {
@@ -133,6 +135,25 @@ bool LocalHttpServer::shouldStop() const
     return stopping || nowMs() > stopAtMs;
 }
 
+// MSG_NOSIGNAL: a client that hangs up mid-body must not kill the test process.
+bool LocalHttpServer::sendAll(int client, const std::string& data) const
+{
+    size_t sent = 0;
+    const auto writeDeadline = nowMs() + writeTimeOutMs;
+    while (sent < data.size())
+    {
+        if (shouldStop() || nowMs() > writeDeadline)
+            return false;
+        if (!waitWritable(client, pollStepMs))
+            continue;
+        const auto written = ::send(client, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
+        if (written <= 0)
+            return false;
+        sent += (size_t)written;
+    }
+    return true;
+}
+
 HttpResponse LocalHttpServer::responseFor(const std::string& path) const
 {
     const std::lock_guard<std::mutex> lock(mutex);
@@ -162,9 +183,9 @@ void LocalHttpServer::run()
 void LocalHttpServer::serve(int client)
 {
     // The request head, up to its blank line.
-    std::string head;
+    std::string request;
     const auto headDeadline = nowMs() + requestHeadTimeOutMs;
-    while (head.find("\r\n\r\n") == std::string::npos && head.size() < maxRequestHeadBytes)
+    while (request.find("\r\n\r\n") == std::string::npos && request.size() < maxRequestHeadBytes)
     {
         if (shouldStop() || nowMs() > headDeadline)
             return;
@@ -174,14 +195,14 @@ void LocalHttpServer::serve(int client)
         const auto received = ::recv(client, buffer, sizeof buffer, 0);
         if (received <= 0)
             return;
-        head.append(buffer, (size_t)received);
+        request.append(buffer, (size_t)received);
     }
 
     // "GET /path HTTP/1.1"
-    const auto pathStart = head.find(' ');
-    const auto pathEnd = pathStart == std::string::npos ? pathStart : head.find(' ', pathStart + 1);
+    const auto pathStart = request.find(' ');
+    const auto pathEnd = pathStart == std::string::npos ? pathStart : request.find(' ', pathStart + 1);
     const auto path =
-        pathEnd == std::string::npos ? std::string() : head.substr(pathStart + 1, pathEnd - pathStart - 1);
+        pathEnd == std::string::npos ? std::string() : request.substr(pathStart + 1, pathEnd - pathStart - 1);
     const auto response = responseFor(path);
     {
         const std::lock_guard<std::mutex> lock(mutex);
@@ -218,24 +239,26 @@ void LocalHttpServer::serve(int client)
         juce::Thread::sleep(pollStepMs);
     }
 
-    std::string message = "HTTP/1.1 " + std::to_string(response.status) + " " +
-                          reasonPhrase(response.status) +
-                          "\r\nContent-Type: application/json\r\nConnection: close\r\n";
+    std::string head = "HTTP/1.1 " + std::to_string(response.status) + " " + reasonPhrase(response.status) +
+                       "\r\nContent-Type: application/json\r\nConnection: close\r\n";
     if (response.announceLength)
-        message += "Content-Length: " + std::to_string(response.body.size()) + "\r\n";
-    message += response.extraHeaders + "\r\n" + response.body;
+        head += "Content-Length: " + std::to_string(response.body.size()) + "\r\n";
+    head += response.extraHeaders + "\r\n";
 
-    // MSG_NOSIGNAL: a client that hangs up mid-body must not kill the test process.
-    size_t sent = 0;
-    const auto writeDeadline = nowMs() + writeTimeOutMs;
-    while (sent < message.size() && !shouldStop() && nowMs() < writeDeadline)
+    if (response.trickleIntervalMs <= 0)
     {
-        if (!waitWritable(client, pollStepMs))
-            continue;
-        const auto written = ::send(client, message.data() + sent, message.size() - sent, MSG_NOSIGNAL);
-        if (written <= 0)
-            return;
-        sent += (size_t)written;
+        sendAll(client, head + response.body);
+    }
+    else if (sendAll(client, head))
+    {
+        const auto trickleEnd = nowMs() + maxTrickleMs;
+        for (size_t offset = 0; offset < response.body.size() && !shouldStop() && nowMs() < trickleEnd;
+             offset += tricklePieceBytes)
+        {
+            if (!sendAll(client, response.body.substr(offset, tricklePieceBytes)))
+                return;
+            juce::Thread::sleep(response.trickleIntervalMs);
+        }
     }
     ::shutdown(client, SHUT_WR);
 }

@@ -22,6 +22,7 @@ struct HttpResponse
     int delayMs = 0;            // before the answer starts
     bool silent = false;        // take the request, then never answer
     bool announceLength = true; // false: no Content-Length, the body ends with the connection
+    int trickleIntervalMs = 0;  // > 0: the body goes out in small pieces, one per interval
 };
 
 // A real HTTP/1.1 server on 127.0.0.1 at a port the system picks, serving one connection
@@ -52,6 +53,7 @@ public:
 private:
     void run();
     void serve(int client);
+    bool sendAll(int client, const std::string& data) const;
     HttpResponse responseFor(const std::string& path) const;
     bool shouldStop() const;
 
