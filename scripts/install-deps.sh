@@ -13,6 +13,7 @@ packages=(
     libstb-dev libfftw3-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth lilv-utils liblilv-dev lv2-dev python3 fonts-dejavu-core
+    openssl
 )
 if [ "${QUELLORA_EXTRA_PACKAGES:-}" != "" ]; then
     read -r -a extra <<< "$QUELLORA_EXTRA_PACKAGES"

@@ -28,16 +28,26 @@ public:
         virtual void versionStatusChanged(Status status) = 0;
     };
 
+    static constexpr int connectionTimeOutMs = 10000;
+    static constexpr int redirectsFollowed = 5;
+    // A version document is a few hundred bytes; anything larger is not one.
+    static constexpr int maxDocumentBytes = 64 * 1024;
+    static constexpr int timerPeriodMs = 3600000;
+    static constexpr juce::int64 recheckIntervalMs = 86399999;
+
     // The single instance, created (and its first check started) on the first call.
     static VersionChecker& getInstance();
 
     // A checker against another site, for tests: baseUrl is scheme and authority, such as
-    // "http://127.0.0.1:8080". startChecking false creates it without the first check.
-    explicit VersionChecker(const juce::String& baseUrl, bool startChecking = true);
+    // "http://127.0.0.1:8080". startChecking false creates it without the first check;
+    // timeOutMs shortens the connection time-out so that a silent server fails quickly.
+    explicit VersionChecker(const juce::String& baseUrl, bool startChecking = true,
+                            int timeOutMs = connectionTimeOutMs);
     ~VersionChecker() override;
 
     Status getStatus() const noexcept { return status; }
     juce::String getLatestVersion() const { return latestVersion; }
+    // Always an absolute http or https address: the announced one or the product page.
     juce::String getUpdateUrl() const { return updateUrl; }
     bool isCheckRunning() const noexcept { return checkRunning; }
 
@@ -50,10 +60,24 @@ public:
     // -1, 0 or 1 as dotted version a is older than, equal to or newer than b.
     static int compareVersions(const juce::String& a, const juce::String& b);
 
+    // True when the hourly tick should start a new check.
+    static bool isRecheckDue(juce::int64 nowMs, juce::int64 lastStartMs) noexcept;
+
+    // True for an address the browser may be asked to open: http or https, a host, and
+    // only characters that no shell or browser launcher gives a meaning of its own.
+    static bool isWebAddress(const juce::String& address);
+
 private:
+    class PendingCheck;
+
     void timerCallback() override;
+    void handleOutcome(Status outcome, const juce::String& newLatestVersion, const juce::String& offeredUrl);
+    void handleFailure();
+    void abandonPendingCheck();
 
     juce::String baseUrl;
+    juce::String productPage;
+    int timeOutMs;
     std::shared_ptr<std::atomic<bool>> alive = std::make_shared<std::atomic<bool>>(true);
     Status status = Status::upToDate;
     juce::String latestVersion;
@@ -61,6 +85,8 @@ private:
     bool checkRunning = false;
     juce::int64 lastCheckStartMs = 0;
     juce::ListenerList<Listener> listeners;
+    // The request in flight, so that an unloading checker can cut it short.
+    std::shared_ptr<PendingCheck> pendingCheck;
 
     JUCE_DECLARE_NON_COPYABLE(VersionChecker)
 };
