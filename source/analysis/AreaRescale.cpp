@@ -1,5 +1,7 @@
 #include "analysis/AreaRescale.h"
 
+#include "analysis/VectorClones.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -151,8 +153,8 @@ private:
     int recentRows = 0;
 };
 
-void sumBlockRows(const SourceRows& source, const Coverage& rows, size_t begin, size_t count,
-                  ColumnBlockSums& block)
+QUELLORA_VECTOR_CLONES void sumBlockRows(const SourceRows& source, const Coverage& rows, size_t begin,
+                                         size_t count, ColumnBlockSums& block)
 {
     const std::uint8_t* group[4];
     int grouped = 0;
@@ -183,8 +185,10 @@ void sumBlockRows(const SourceRows& source, const Coverage& rows, size_t begin, 
 }
 
 // Adds the block's column sums, weighted by their horizontal coverage, to the output row's cells.
-void addBlockToCells(const ColumnBlockSums& block, const std::vector<Coverage>& columns, const Coverage& rows,
-                     int blockFirstPixel, int blockEndPixel, std::vector<std::uint64_t>& cells)
+QUELLORA_VECTOR_CLONES void addBlockToCells(const ColumnBlockSums& block,
+                                            const std::vector<Coverage>& columns, const Coverage& rows,
+                                            int blockFirstPixel, int blockEndPixel,
+                                            std::vector<std::uint64_t>& cells)
 {
     const auto at = [blockFirstPixel](int x, int k)
     { return (size_t)(x - blockFirstPixel) * channels + (size_t)k; };
