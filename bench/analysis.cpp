@@ -186,11 +186,41 @@ void lineData(benchmark::State& state, int megapixels)
     }
 }
 
-void gridRescale(benchmark::State& state, int megapixels)
+void rescale(benchmark::State& state, int megapixels, int size)
 {
     const auto& picture = benchPicture(megapixels);
     for (auto _ : state)
-        benchmark::DoNotOptimize(rescaleByAreaAverage(picture, 256, 256));
+        benchmark::DoNotOptimize(rescaleByAreaAverage(picture, size, size));
+}
+
+// What a mode costs beyond the rescale: the mode on the picture already scaled to its working
+// size, which it then uses unchanged (256 x 256 for the structural and textural grids, 16 x 16
+// for the post-step's thumbnail).
+const juce::Image& rescaledPicture(int megapixels, int side)
+{
+    static std::map<std::pair<int, int>, juce::Image> pictures;
+    auto& picture = pictures[{megapixels, side}];
+    if (!picture.isValid())
+        picture = rescaleByAreaAverage(benchPicture(megapixels), side, side).createCopy();
+    return picture;
+}
+
+void modeBeyondRescale(benchmark::State& state, int mode, int megapixels)
+{
+    const auto& grid = rescaledPicture(megapixels, 256);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(analyseMode(mode, grid, {}));
+}
+
+void lineDataBeyondRescale(benchmark::State& state, int megapixels)
+{
+    const auto& thumbnail = rescaledPicture(megapixels, 16);
+    for (auto _ : state)
+    {
+        ImageAnalysisResult record;
+        deriveLineData(thumbnail, record);
+        benchmark::DoNotOptimize(record);
+    }
 }
 
 void jpegDecode(benchmark::State& state, int megapixels)
@@ -279,11 +309,24 @@ void registerBenchmarks()
                 ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("DeriveLineData/" + sizeLabel(mp)).c_str(), lineData, mp)
             ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("Rescale256/" + sizeLabel(mp)).c_str(), gridRescale, mp)
-            ->Unit(benchmark::kMillisecond);
+        for (const int side : {256, 16})
+            benchmark::RegisterBenchmark(("Rescale" + std::to_string(side) + "/" + sizeLabel(mp)).c_str(),
+                                         rescale, mp, side)
+                ->Unit(benchmark::kMillisecond);
         if (mp > 1)
             benchmark::RegisterBenchmark(("JpegDecode/" + sizeLabel(mp)).c_str(), jpegDecode, mp)
                 ->Unit(benchmark::kMillisecond);
+    }
+    for (const int mp : {1, 48})
+    {
+        for (const int mode : {1, 3})
+            benchmark::RegisterBenchmark(
+                ("BeyondRescale/" + std::string(modeNames[mode]) + "/" + sizeLabel(mp)).c_str(),
+                modeBeyondRescale, mode, mp)
+                ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("BeyondRescale/DeriveLineData/" + sizeLabel(mp)).c_str(),
+                                     lineDataBeyondRescale, mp)
+            ->Unit(benchmark::kMillisecond);
     }
     for (int mode = 0; mode < 4; ++mode)
         benchmark::RegisterBenchmark((std::string("LoadAndAnalyse/") + modeNames[mode] + "/12MP").c_str(),
@@ -306,15 +349,17 @@ void printGoals(const RatioReporter& r)
         return found != r.realTimeMs.end() ? found->second : 0.0;
     };
     std::printf("\nGoals, as ratios of this run (%d cores):\n", juce::SystemStats::getNumCpus());
-    for (const char* name : {"Structural", "Spectral", "Textural", "DeriveLineData"})
+    // What a mode costs beyond the rescale it shares, measured on the rescaled picture itself.
+    for (const char* name : {"Structural", "Textural", "DeriveLineData"})
     {
-        const std::string n = name;
-        const bool rescaled = n != "Spectral"; // the spectral mode samples the full picture, no rescale
-        const double small = t(n + "/1MP") - (rescaled ? t("Rescale256/1MP") : 0.0);
-        const double large = t(n + "/48MP") - (rescaled ? t("Rescale256/48MP") : 0.0);
-        std::printf("  %-15s 48MP / 1MP beyond the rescale: %.2f (goal <= 2)   [with the rescale: %.2f]\n",
-                    name, large / small, t(n + "/48MP") / t(n + "/1MP"));
+        const std::string n = std::string("BeyondRescale/") + name;
+        std::printf("  %-15s 48MP / 1MP beyond the rescale: %.2f (goal <= 2); %.3f ms vs %.3f ms; with the "
+                    "rescale %.2f\n",
+                    name, t(n + "/48MP") / t(n + "/1MP"), t(n + "/48MP"), t(n + "/1MP"),
+                    t(std::string(name) + "/48MP") / t(std::string(name) + "/1MP"));
     }
+    std::printf("  %-15s 48MP / 1MP (samples the full picture, no rescale): %.2f (goal <= 2)\n", "Spectral",
+                t("Spectral/48MP") / t("Spectral/1MP"));
     std::printf("  Chromatic 48MP / JPEG decode 48MP: %.3f (goal <= 0.5)\n",
                 t("Chromatic/48MP") / t("JpegDecode/48MP"));
     for (int mode = 0; mode < 4; ++mode)

@@ -101,6 +101,26 @@ TEST(AnyPicture, EveryFileKindDecodesAndAnalyses)
     }
 }
 
+TEST(AnyPicture, OddSizesThroughTheDecoders)
+{
+    struct Case
+    {
+        int width, height;
+    };
+    const Case cases[] = {{1, 1}, {2, 2}, {7, 7}, {1, 10000}, {10000, 1}};
+    for (const auto& c : cases)
+        for (const auto kind : {PictureFileKind::png, PictureFileKind::jpegProgressive, PictureFileKind::gif})
+        {
+            SCOPED_TRACE(juce::String(c.width) + "x" + juce::String(c.height) + " kind " + juce::String((int)kind));
+            const auto picture = makeCheckerboard(c.width, c.height, 3, juce::Colours::teal, juce::Colours::white);
+            const auto file = writeTempPicture(picture, kind);
+            ASSERT_NE(file, nullptr);
+            const auto decoded = decodeImageFile(file->getFile());
+            ASSERT_TRUE(decoded.isValid());
+            expectDeterministicAndComplete(asArgb(decoded));
+        }
+}
+
 TEST(AnyPicture, LosslessFilesAnalyseLikeTheirPicture)
 {
     const auto fewColours = makeCheckerboard(64, 40, 5, juce::Colours::navy, juce::Colours::salmon);
