@@ -111,8 +111,10 @@ TEST(AnyPicture, OddSizesThroughTheDecoders)
     for (const auto& c : cases)
         for (const auto kind : {PictureFileKind::png, PictureFileKind::jpegProgressive, PictureFileKind::gif})
         {
-            SCOPED_TRACE(juce::String(c.width) + "x" + juce::String(c.height) + " kind " + juce::String((int)kind));
-            const auto picture = makeCheckerboard(c.width, c.height, 3, juce::Colours::teal, juce::Colours::white);
+            SCOPED_TRACE(juce::String(c.width) + "x" + juce::String(c.height) + " kind " +
+                         juce::String((int)kind));
+            const auto picture =
+                makeCheckerboard(c.width, c.height, 3, juce::Colours::teal, juce::Colours::white);
             const auto file = writeTempPicture(picture, kind);
             ASSERT_NE(file, nullptr);
             const auto decoded = decodeImageFile(file->getFile());

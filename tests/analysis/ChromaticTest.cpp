@@ -79,6 +79,14 @@ TEST(Chromatic, SkewSignFollowsTheLongTail)
     EXPECT_GT(record.features[6], 0.5f);
 }
 
+TEST(Chromatic, FastOpaquePathMatchesPixelByPixelReading)
+{
+    // Opaque ARGB rows take the vectorised path; RGB pictures are read pixel by pixel.
+    const auto argb = makeColourfulGradient(1333, 211);
+    const auto rgb = argb.convertedToFormat(juce::Image::RGB);
+    EXPECT_TRUE(sameBits(analyseChromatic(argb, {}), analyseChromatic(rgb, {})));
+}
+
 TEST(Chromatic, ExitRequestGivesTheDefaultRecord)
 {
     const ExitRequested thread;

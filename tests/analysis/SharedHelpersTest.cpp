@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace quellora
 {
 namespace
@@ -96,6 +98,82 @@ TEST(AreaRescale, AveragesTheCoveredArea)
     EXPECT_EQ(thirds.getPixelAt(0, 0).getRed(), 0);
     EXPECT_EQ(thirds.getPixelAt(1, 0).getRed(), 128); // half black, half white
     EXPECT_EQ(thirds.getPixelAt(2, 0).getRed(), 255);
+}
+
+// The area average written the plain way: every output pixel sums the source pixels under it,
+// each weighted by its overlap, in units of 1/(output size) of a source pixel per axis.
+juce::Image referenceAreaAverage(const juce::Image& source, int width, int height)
+{
+    const int sw = source.getWidth(), sh = source.getHeight();
+    juce::Image result(juce::Image::ARGB, width, height, false);
+    const juce::Image::BitmapData in(source, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData out(result, juce::Image::BitmapData::writeOnly);
+    const auto overlap = [](std::int64_t a0, std::int64_t a1, std::int64_t b0, std::int64_t b1)
+    { return std::max<std::int64_t>(0, std::min(a1, b1) - std::max(a0, b0)); };
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            std::uint64_t sums[4] = {0, 0, 0, 0};
+            for (int sy = (int)((std::int64_t)y * sh / height);
+                 sy <= (int)(((std::int64_t)y + 1) * sh - 1) / height; ++sy)
+                for (int sx = (int)((std::int64_t)x * sw / width);
+                     sx <= (int)(((std::int64_t)x + 1) * sw - 1) / width; ++sx)
+                {
+                    const auto wy = overlap((std::int64_t)sy * height, ((std::int64_t)sy + 1) * height,
+                                            (std::int64_t)y * sh, ((std::int64_t)y + 1) * sh);
+                    const auto wx = overlap((std::int64_t)sx * width, ((std::int64_t)sx + 1) * width,
+                                            (std::int64_t)x * sw, ((std::int64_t)x + 1) * sw);
+                    const auto* p = in.getPixelPointer(sx, sy);
+                    for (int k = 0; k < 4; ++k)
+                        sums[k] += (std::uint64_t)(wx * wy) * p[k];
+                }
+            const auto total = (std::uint64_t)sw * (std::uint64_t)sh;
+            auto* q = out.getPixelPointer(x, y);
+            for (int k = 0; k < 4; ++k)
+                q[k] = (std::uint8_t)((sums[k] + total / 2) / total);
+        }
+    return result;
+}
+
+juce::Image makeNoise(int width, int height)
+{
+    juce::Image picture(juce::Image::ARGB, width, height, false);
+    const juce::Image::BitmapData bitmap(picture, juce::Image::BitmapData::writeOnly);
+    std::uint32_t state = 2463534242u;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            state ^= state << 13;
+            state ^= state >> 17;
+            state ^= state << 5;
+            bitmap.setPixelColour(x, y, juce::Colour(state | (y % 3 == 0 ? 0xff000000u : 0u)));
+        }
+    return picture;
+}
+
+TEST(AreaRescale, MatchesTheAreaAverageWrittenPlainly)
+{
+    struct Case
+    {
+        int width, height, targetWidth, targetHeight;
+    };
+    // Down and up, across several column blocks, and picture rows shared between output rows.
+    const Case cases[] = {{1300, 37, 256, 16}, {7, 5, 16, 16},        {600, 700, 256, 256}, {2000, 3, 16, 16},
+                          {3, 2000, 16, 256},  {513, 1025, 256, 256}, {255, 255, 256, 256}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(juce::String(c.width) + "x" + juce::String(c.height));
+        const auto source = makeNoise(c.width, c.height);
+        const auto scaled = rescaleByAreaAverage(source, c.targetWidth, c.targetHeight);
+        const auto expected = referenceAreaAverage(source, c.targetWidth, c.targetHeight);
+        const juce::Image::BitmapData a(scaled, juce::Image::BitmapData::readOnly);
+        const juce::Image::BitmapData b(expected, juce::Image::BitmapData::readOnly);
+        int differing = 0;
+        for (int y = 0; y < c.targetHeight; ++y)
+            differing +=
+                std::memcmp(a.getLinePointer(y), b.getLinePointer(y), (size_t)c.targetWidth * 4) != 0;
+        EXPECT_EQ(differing, 0);
+    }
 }
 
 TEST(AreaRescale, ConvertsOtherPixelFormats)
