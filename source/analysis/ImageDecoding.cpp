@@ -176,6 +176,10 @@ static juce::Image decodePng(const juce::uint8* bytes, size_t numBytes)
     if (!png_image_begin_read_from_memory(&png, bytes, numBytes))
         return {};
 
+    // A 16-bit PNG without gamma information is sRGB-encoded like every other picture; by
+    // default libpng would take it for linear light and brighten it. (Set after the header
+    // is read, which clears the flags.)
+    png.flags |= PNG_IMAGE_FLAG_16BIT_sRGB;
     png.format = PNG_FORMAT_RGBA;
     const auto width = (int)png.width, height = (int)png.height;
     std::vector<juce::uint8> pixels;
