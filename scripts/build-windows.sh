@@ -10,8 +10,9 @@
 #
 # Environment: JOBS (parallel jobs, default all cores), WINDOWS_BUILD_DIR (default
 # build-windows), QUELLORA_COMPARE=0 skips the Linux build and the comparison,
-# QUELLORA_GUI_CHECK=0 skips the editor check. Arguments name single steps to run (packages,
-# deps, cross, ...); without arguments all run in order.
+# QUELLORA_GUI_CHECK=0 skips the editor check. Arguments name single steps to run in the
+# given order (packages deps cross dlls probes probe-windows linux probe-linux compare gui);
+# without arguments all run. The probes' outputs land in build-windows/probe/.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=${WINDOWS_BUILD_DIR:-$root/build-windows}
@@ -93,17 +94,127 @@ cross_build() {
     cmake --build "$win_build" -j "$jobs" --target Quellora_VST3 Quellora_Standalone
 }
 
+artefacts=$win_build/source/Quellora_artefacts/Release
+bundle=$artefacts/VST3/Quellora.vst3
+exe=$artefacts/Standalone/Quellora.exe
+linux_bundle=$linux_build/source/Quellora_artefacts/Release/VST3/Quellora.vst3
+
+# DLLs that every 64-bit Windows installation has; anything else would have to be shipped.
+system_dlls="advapi32 bcrypt comctl32 comdlg32 crypt32 d2d1 dwmapi dwrite dxgi gdi32 imm32 kernel32 msvcrt ntdll ole32 oleacc oleaut32 opengl32 rpcrt4 setupapi shcore shell32 shlwapi user32 uxtheme version winhttp wininet winmm winspool.drv ws2_32 wsock32"
+
+check_dlls() {
+    say "imported DLLs"
+    local file dll bad=0
+    for file in "$bundle/Contents/x86_64-win/Quellora.vst3" "$exe"; do
+        echo "${file#"$out"/}:"
+        for dll in $($triple-objdump -p "$file" | sed -n 's/^\s*DLL Name: //p'); do
+            local name=${dll,,}
+            name=${name%.dll}
+            [ "$name" = winspool ] && name=winspool.drv
+            if [[ " $system_dlls " == *" $name "* ]]; then
+                echo "  $dll"
+            else
+                echo "  $dll   <- not a system DLL"
+                bad=1
+            fi
+        done
+    done
+    [ $bad -eq 0 ] || { echo "build-windows: the products import DLLs that Windows does not have" >&2; exit 1; }
+}
+
+build_probes() {
+    say "VST3 probe, for Windows and for Linux"
+    cmake -S "$root/tools/win-probe" -B "$out/probe-build/windows" -G Ninja \
+        -DCMAKE_TOOLCHAIN_FILE="$toolchain" >/dev/null
+    cmake --build "$out/probe-build/windows" -j "$jobs" >/dev/null
+    cmake -S "$root/tools/win-probe" -B "$out/probe-build/linux" -G Ninja >/dev/null
+    cmake --build "$out/probe-build/linux" -j "$jobs" >/dev/null
+}
+
+# Runs the Windows probe under wine64 in the build's own prefix.
+wine_probe() {
+    "$wineserver" -k 2>/dev/null || true
+    "$wine" "$out/probe-build/windows/quellora-vst3-probe.exe" "$@"
+}
+
+probe_windows() {
+    say "VST3 probe under wine64 (headless)"
+    mkdir -p "$probe_out/windows"
+    local restore=()
+    [ -f "$probe_out/linux/state.bin" ] && restore=(--restore "Z:$probe_out/linux/state.bin")
+    (unset DISPLAY; wine_probe "$bundle" --out "Z:$probe_out/windows" "${restore[@]}")
+}
+
+linux_build() {
+    say "Linux VST3 from the same sources, for the comparison ($jobs jobs)"
+    cmake -S "$root" -B "$linux_build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DQUELLORA_TESTS=OFF -DQUELLORA_BENCH=OFF >/dev/null
+    cmake --build "$linux_build" -j "$jobs" --target Quellora_VST3
+}
+
+probe_linux() {
+    say "VST3 probe against the Linux bundle"
+    mkdir -p "$probe_out/linux"
+    local restore=()
+    [ -f "$probe_out/windows/state.bin" ] && restore=(--restore "$probe_out/windows/state.bin")
+    "$out/probe-build/linux/quellora-vst3-probe" "$linux_bundle" --out "$probe_out/linux" "${restore[@]}"
+}
+
+compare() {
+    say "Linux and Windows outputs"
+    "$out/probe-build/linux/quellora-vst3-probe" --compare "$probe_out/linux" "$probe_out/windows"
+}
+
+gui_check() {
+    say "editor under wine64 and xvfb-run"
+    mkdir -p "$probe_out/windows-editor"
+    # A wineserver left from a headless run has no display for the window.
+    "$wineserver" -k 2>/dev/null || true
+    # The wineserver is waited for inside the display's lifetime, so that it shuts down cleanly.
+    xvfb-run -a -s "-screen 0 1280x1024x24" sh -c '"$1" "$2" "$3" --out "$4" --editor; status=$?; "$5" -w; exit $status' \
+        sh "$wine" "$out/probe-build/windows/quellora-vst3-probe.exe" "$bundle" "Z:$probe_out/windows-editor" "$wineserver"
+}
+
+timed() {
+    local started=$SECONDS
+    "$@"
+    timings+=("$1 $((SECONDS - started)) s")
+}
+
 main() {
     local steps=("$@")
-    [ ${#steps[@]} -gt 0 ] || steps=(packages deps cross)
+    if [ ${#steps[@]} -eq 0 ]; then
+        steps=(packages deps cross dlls probes)
+        if [ "${QUELLORA_COMPARE:-1}" != 0 ]; then
+            # The Linux probe runs twice: once to save a state for Windows to restore, then
+            # restoring the state that Windows saved.
+            steps+=(linux probe-linux probe-windows probe-linux compare)
+        else
+            steps+=(probe-windows)
+        fi
+        [ "${QUELLORA_GUI_CHECK:-1}" != 0 ] && steps+=(gui)
+        rm -rf "$probe_out"
+    fi
+    timings=()
     for step in "${steps[@]}"; do
         case $step in
-        packages) install_packages ;;
-        deps) build_image_libraries ;;
-        cross) cross_build ;;
+        packages) timed install_packages ;;
+        deps) timed build_image_libraries ;;
+        cross) timed cross_build ;;
+        dlls) timed check_dlls ;;
+        probes) timed build_probes ;;
+        probe-windows) timed probe_windows ;;
+        linux) timed linux_build ;;
+        probe-linux) timed probe_linux ;;
+        compare) timed compare ;;
+        gui) timed gui_check ;;
         *) echo "build-windows: unknown step $step" >&2; exit 2 ;;
         esac
     done
+    say "done"
+    printf '  %s\n' "${timings[@]}"
+    echo "  VST3 bundle: $bundle"
+    echo "  standalone:  $exe"
 }
 
 main "$@"
