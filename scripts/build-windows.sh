@@ -9,9 +9,12 @@
 # two outputs and saved states compared; and the editor opened under xvfb-run.
 #
 # Environment: JOBS (parallel jobs, default all cores), WINDOWS_BUILD_DIR (default
-# build-windows), QUELLORA_COMPARE=0 skips the Linux build and the comparison,
+# build-windows), LINUX_BUILD_DIR (an existing Linux build to compare with, such as build/ of
+# scripts/build.sh; default build-windows/linux), QUELLORA_COMPARE=0 skips the Linux build and
+# the comparison,
 # QUELLORA_GUI_CHECK=0 skips the editor check. Arguments name single steps to run in the
-# given order (packages deps cross dlls probes probe-windows linux probe-linux compare gui);
+# given order (packages deps cross dlls probes probe-windows linux probe-linux compare gui
+# standalone);
 # without arguments all run. The probes' outputs land in build-windows/probe/.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -23,13 +26,21 @@ sysroot=/usr/$triple
 deps=$out/deps
 prefix=$deps/prefix
 win_build=$out/windows
-linux_build=$out/linux
+linux_build=${LINUX_BUILD_DIR:-$out/linux}
 probe_out=$out/probe
 wine=/usr/lib/wine/wine64
 wineserver=/usr/lib/wine/wineserver64
 export WINEPREFIX=$out/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 
 say() { printf '\n== %s\n' "$*"; }
+
+# Runs one probe, keeping its output for the closing tally.
+logged() {
+    local name=$1
+    shift
+    mkdir -p "$probe_out/logs"
+    "$@" 2>&1 | tee "$probe_out/logs/$(date +%s%N)-$name.log"
+}
 
 install_packages() {
     say "Debian packages"
@@ -142,13 +153,14 @@ probe_windows() {
     mkdir -p "$probe_out/windows"
     local restore=()
     [ -f "$probe_out/linux/state.bin" ] && restore=(--restore "Z:$probe_out/linux/state.bin")
-    (unset DISPLAY; wine_probe "$bundle" --out "Z:$probe_out/windows" "${restore[@]}")
+    (unset DISPLAY; logged windows wine_probe "$bundle" --out "Z:$probe_out/windows" "${restore[@]}")
 }
 
 linux_build() {
     say "Linux VST3 from the same sources, for the comparison ($jobs jobs)"
-    cmake -S "$root" -B "$linux_build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-        -DQUELLORA_TESTS=OFF -DQUELLORA_BENCH=OFF >/dev/null
+    # An existing build keeps its own configuration.
+    [ -f "$linux_build/CMakeCache.txt" ] || cmake -S "$root" -B "$linux_build" -G Ninja \
+        -DCMAKE_BUILD_TYPE=Release -DQUELLORA_TESTS=OFF -DQUELLORA_BENCH=OFF >/dev/null
     cmake --build "$linux_build" -j "$jobs" --target Quellora_VST3
 }
 
@@ -157,12 +169,12 @@ probe_linux() {
     mkdir -p "$probe_out/linux"
     local restore=()
     [ -f "$probe_out/windows/state.bin" ] && restore=(--restore "$probe_out/windows/state.bin")
-    "$out/probe-build/linux/quellora-vst3-probe" "$linux_bundle" --out "$probe_out/linux" "${restore[@]}"
+    logged linux "$out/probe-build/linux/quellora-vst3-probe" "$linux_bundle" --out "$probe_out/linux" "${restore[@]}"
 }
 
 compare() {
     say "Linux and Windows outputs"
-    "$out/probe-build/linux/quellora-vst3-probe" --compare "$probe_out/linux" "$probe_out/windows"
+    logged compare "$out/probe-build/linux/quellora-vst3-probe" --compare "$probe_out/linux" "$probe_out/windows"
 }
 
 gui_check() {
@@ -171,8 +183,24 @@ gui_check() {
     # A wineserver left from a headless run has no display for the window.
     "$wineserver" -k 2>/dev/null || true
     # The wineserver is waited for inside the display's lifetime, so that it shuts down cleanly.
-    xvfb-run -a -s "-screen 0 1280x1024x24" sh -c '"$1" "$2" "$3" --out "$4" --editor; status=$?; "$5" -w; exit $status' \
+    logged editor xvfb-run -a -s "-screen 0 1280x1024x24" sh -c '"$1" "$2" "$3" --out "$4" --editor; status=$?; "$5" -w; exit $status' \
         sh "$wine" "$out/probe-build/windows/quellora-vst3-probe.exe" "$bundle" "Z:$probe_out/windows-editor" "$wineserver"
+}
+
+# The standalone app must start and keep running (there is no sound card under Wine here).
+standalone_check() {
+    say "standalone app under wine64 and xvfb-run"
+    mkdir -p "$probe_out/logs"
+    "$wineserver" -k 2>/dev/null || true
+    logged standalone xvfb-run -a -s "-screen 0 1280x1024x24" sh -c '
+        "$1" "$2" >/dev/null 2>&1 &
+        app=$!
+        sleep 8
+        if kill -0 $app 2>/dev/null; then
+            echo "ok   Quellora.exe is running after 8 s"; kill $app; "$3" -k; echo "1 passed, 0 failed"
+        else
+            wait $app; echo "FAIL Quellora.exe exited with status $?"; echo "0 passed, 1 failed"; exit 1
+        fi' sh "$wine" "$exe" "$wineserver"
 }
 
 timed() {
@@ -192,10 +220,11 @@ main() {
         else
             steps+=(probe-windows)
         fi
-        [ "${QUELLORA_GUI_CHECK:-1}" != 0 ] && steps+=(gui)
+        [ "${QUELLORA_GUI_CHECK:-1}" != 0 ] && steps+=(gui standalone)
         rm -rf "$probe_out"
     fi
     timings=()
+    rm -rf "$probe_out/logs"
     for step in "${steps[@]}"; do
         case $step in
         packages) timed install_packages ;;
@@ -208,6 +237,7 @@ main() {
         probe-linux) timed probe_linux ;;
         compare) timed compare ;;
         gui) timed gui_check ;;
+        standalone) timed standalone_check ;;
         *) echo "build-windows: unknown step $step" >&2; exit 2 ;;
         esac
     done
@@ -215,6 +245,10 @@ main() {
     printf '  %s\n' "${timings[@]}"
     echo "  VST3 bundle: $bundle"
     echo "  standalone:  $exe"
+    if [ -d "$probe_out/logs" ]; then
+        cat "$probe_out"/logs/*.log | awk '{ sub(/\r$/, "") } /^[0-9]+ passed, [0-9]+ failed$/ { p += $1; f += $3 }
+            END { printf "probes: %d passed, %d failed\n", p, f }'
+    fi
 }
 
 main "$@"
