@@ -27,3 +27,7 @@ set(CMAKE_MODULE_LINKER_FLAGS_INIT "-static")
 # JUCE's larger translation units exceed the default COFF section count.
 set(CMAKE_C_FLAGS_INIT "-Wa,-mbig-obj")
 set(CMAKE_CXX_FLAGS_INIT "-Wa,-mbig-obj")
+# MinGW's debug information is of no use to Windows debuggers: ship release binaries stripped.
+set(CMAKE_EXE_LINKER_FLAGS_RELEASE_INIT "-s")
+set(CMAKE_MODULE_LINKER_FLAGS_RELEASE_INIT "-s")
+set(CMAKE_SHARED_LINKER_FLAGS_RELEASE_INIT "-s")
