@@ -89,6 +89,12 @@ PluginInstance::~PluginInstance()
     }
 }
 
+double PluginInstance::getNormalised(const std::string& title) const
+{
+    const auto found = parameterIds.find(title);
+    return found == parameterIds.end() ? -1.0 : controller->getParamNormalized(found->second);
+}
+
 bool PluginInstance::prepare(double rate, int maximumBlockSize)
 {
     if (processor->canProcessSampleSize(Vst::kSample32) != kResultTrue)

@@ -38,6 +38,9 @@ public:
         return parameterIds;
     }
 
+    // The controller's normalised value of a parameter, or -1 when there is no such title.
+    double getNormalised(const std::string& title) const;
+
     bool prepare(double sampleRate, int blockSize);
     // Runs the signal through in blocks; the changes arrive with the first block.
     StereoSignal process(const StereoSignal& input, const std::map<std::string, double>& normalisedSettings);

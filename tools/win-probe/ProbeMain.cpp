@@ -10,6 +10,8 @@
 #include "PluginModule.h"
 #include "SignalFiles.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -79,6 +81,17 @@ private:
             use(instance);
     }
 
+    // After a restore the controller shows the values that the state holds.
+    void checkSettings(const PluginInstance& instance, const std::string& what)
+    {
+        double worst = 0.0;
+        for (const auto& [title, value] : steeredSettings)
+            worst = std::max(worst, std::fabs(instance.getNormalised(title) - value));
+        // The percentages snap to their 0.1 steps.
+        checks.expect(worst <= 1.0e-3,
+                      what + " holds the settings sent to the processor, off by " + formatDifference(worst));
+    }
+
     void checkOutput(const std::string& name, const StereoSignal& output)
     {
         checks.expect(allFinite(output), name + ": every sample finite");
@@ -118,6 +131,7 @@ private:
                      {
                          checks.expect(instance.setState(state) && instance.getState() == state,
                                        "a saved state restores and saves again byte for byte");
+                         checkSettings(instance, "the saved state");
                      });
 
         StereoSignal steered;
@@ -153,6 +167,7 @@ private:
                          if (!checks.expect(instance.setState(*bytes), "the other build's state restores"))
                              return;
                          checks.expect(instance.getState() == *bytes, "and saves again byte for byte");
+                         checkSettings(instance, "the other build's state");
                          if (!instance.prepare(sampleRate, blockSize))
                              return;
                          const auto restored = instance.process(makeImpulse(signalLength), {});
