@@ -25,7 +25,7 @@ using namespace quellora::probe;
 namespace
 {
 
-constexpr double sampleRate = 48000.0;
+constexpr double sampleRate = 48000.0; // the rate makeSine is tuned to
 constexpr int blockSize = 512;
 constexpr size_t signalLength = 48000;
 constexpr int editorWidth = 1100, editorHeight = 720;
@@ -120,7 +120,7 @@ private:
                          if (!instance.prepare(sampleRate, blockSize))
                              return;
                          checkOutput("sine-steered",
-                                     instance.process(makeSine(signalLength, sampleRate), steeredSettings));
+                                     instance.process(makeSine(signalLength), steeredSettings));
                          state = instance.getState();
                          checks.expect(!state.empty() && writeBytes(path("state.bin"), state),
                                        "state of " + std::to_string(state.size()) + " bytes written");

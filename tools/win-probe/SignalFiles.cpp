@@ -16,16 +16,36 @@ StereoSignal makeImpulse(size_t length)
     return signal;
 }
 
-StereoSignal makeSine(size_t length, double sampleRate)
+namespace
 {
+
+// A phasor turned by a fixed rotation: only additions and multiplications, so that both
+// builds feed the plug-in bit-identical input whatever their maths libraries.
+struct Phasor
+{
+    double cosStep, sinStep, x = 1.0, y = 0.0;
+
+    double next() noexcept
+    {
+        const auto value = y;
+        const auto nextX = x * cosStep - y * sinStep;
+        y = x * sinStep + y * cosStep;
+        x = nextX;
+        return value;
+    }
+};
+
+} // namespace
+
+StereoSignal makeSine(size_t length)
+{
+    // cos and sin of 2 pi 440 / 48000 and of 2 pi 660 / 48000.
+    Phasor left{0.9983418166140283, 0.057564026959567284}, right{0.9962703764929413, 0.08628636579792337};
     StereoSignal signal{std::vector<float>(length), std::vector<float>(length)};
-    const double twoPi = 6.283185307179586;
     for (size_t i = 0; i < length; ++i)
     {
-        // Whole cycles per second, so both builds' sin() see exactly the same arguments.
-        const auto t = (double)(i % (size_t)sampleRate) / sampleRate;
-        signal.left[i] = (float)(0.25 * std::sin(twoPi * 440.0 * t));
-        signal.right[i] = (float)(0.25 * std::sin(twoPi * 660.0 * t));
+        signal.left[i] = (float)(0.25 * left.next());
+        signal.right[i] = (float)(0.25 * right.next());
     }
     return signal;
 }
