@@ -1,0 +1,43 @@
+#pragma once
+
+#include "dsp/DspMath.h"
+#include "dsp/OnePoleHighPass.h"
+#include "dsp/StereoSample.h"
+
+namespace quellora
+{
+
+// From the eight line outputs to the wet stereo pair: even lines left, odd lines right,
+// a 20 Hz DC blocker, a soft clip that never passes +-1.6, and mid/side width.
+class OutputStage
+{
+public:
+    void prepare(float sampleRate) noexcept;
+    void reset() noexcept;
+
+    static StereoSample tap(const float* o) noexcept
+    {
+        float left = 0.0f;
+        float right = 0.0f;
+        for (int k = 0; k < 8; k += 2)
+        {
+            left += o[k];
+            right += o[k + 1];
+        }
+        return {left * 0.25f, right * 0.25f};
+    }
+
+    StereoSample process(StereoSample wet, float width) noexcept
+    {
+        const float clippedLeft = 1.6f * fastTanh(0.625f * dcBlockLeft.process(wet.left));
+        const float clippedRight = 1.6f * fastTanh(0.625f * dcBlockRight.process(wet.right));
+        const float mid = (clippedRight + clippedLeft) * 0.5f;
+        const float side = (clippedLeft - clippedRight) * 0.5f * width;
+        return {side + mid, mid - side};
+    }
+
+private:
+    OnePoleHighPass dcBlockLeft, dcBlockRight;
+};
+
+} // namespace quellora
