@@ -163,18 +163,21 @@ void DelayNetwork::readLanes(float depth, float* o) noexcept
     d = selectLanes(d < 1.0f, broadcastLanes(1.0f), capped);
     d = maxLanes(minLanes(d, broadcastLanes((float)(size - 2))), broadcastLanes(0.0f));
 
-    const LaneInts8 whole = __builtin_convertvector(d, LaneInts8);
-    const Lanes8 fraction = d - __builtin_convertvector(whole, Lanes8);
+    const LaneInts8 whole = truncateLanes(d);
+    const Lanes8 fraction = d - toFloatLanes(whole);
     LaneInts8 a = writeIndex - whole;
-    a += (a < 0) & size;
+    a = a + ((a < 0) & size);
     LaneInts8 b = writeIndex - whole - 1;
-    b += (b < 0) & size;
+    b = b + ((b < 0) & size);
 
-    alignas(32) float newer[8], older[8];
-    for (int k = 0; k < numLines; ++k)
+    alignas(16) int newerIndex[8], olderIndex[8];
+    storeLanes(newerIndex, a);
+    storeLanes(olderIndex, b);
+    alignas(16) float newer[8], older[8];
+    for (size_t k = 0; k < numLines; ++k)
     {
-        newer[k] = buffer[(size_t)a[k] * numLines + (size_t)k];
-        older[k] = buffer[(size_t)b[k] * numLines + (size_t)k];
+        newer[k] = buffer[(size_t)newerIndex[k] * numLines + k];
+        older[k] = buffer[(size_t)olderIndex[k] * numLines + k];
     }
     storeLanes(o, (1.0f - fraction) * loadLanes(newer) + fraction * loadLanes(older));
 }

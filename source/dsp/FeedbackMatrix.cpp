@@ -20,24 +20,23 @@ void butterflies(Vector8& v, size_t span) noexcept
         }
 }
 
-// One butterfly stage on all eight lanes: a lane of the lower half of each pair gets a + b,
-// the upper one a - b (lanes hold the same operands as the scalar stages).
-template <int span> Lanes8 butterflyLanes(const Lanes8& v) noexcept
+// The butterfly stages on all eight lanes: the lower lane of each pair gets a + b, the upper
+// one a - b, with the same operands as the scalar stages.
+FloatLanes4 butterflyWithin(const FloatLanes4& v, const IntLanes4& partner, const IntLanes4& upper) noexcept
 {
-    static_assert(span == 1 || span == 2 || span == 4);
-    const LaneInts8 partner = span == 1   ? LaneInts8{1, 0, 3, 2, 5, 4, 7, 6}
-                              : span == 2 ? LaneInts8{2, 3, 0, 1, 6, 7, 4, 5}
-                                          : LaneInts8{4, 5, 6, 7, 0, 1, 2, 3};
-    const LaneInts8 upper = span == 1   ? LaneInts8{0, -1, 0, -1, 0, -1, 0, -1}
-                            : span == 2 ? LaneInts8{0, 0, -1, -1, 0, 0, -1, -1}
-                                        : LaneInts8{0, 0, 0, 0, -1, -1, -1, -1};
-    const Lanes8 other = __builtin_shuffle(v, partner);
-    return selectLanes(upper, other - v, v + other);
+    const FloatLanes4 other = __builtin_shuffle(v, partner);
+    return upper ? other - v : v + other;
 }
 
-Lanes8 hadamardLanes(const Lanes8& v) noexcept
+Lanes8 hadamardLanes(Lanes8 v) noexcept
 {
-    return butterflyLanes<4>(butterflyLanes<2>(butterflyLanes<1>(v))) * inverseSqrt8;
+    const IntLanes4 upperOfPairs{0, -1, 0, -1}, upperOfQuads{0, 0, -1, -1};
+    v = {butterflyWithin(v.lo, IntLanes4{1, 0, 3, 2}, upperOfPairs),
+         butterflyWithin(v.hi, IntLanes4{1, 0, 3, 2}, upperOfPairs)};
+    v = {butterflyWithin(v.lo, IntLanes4{2, 3, 0, 1}, upperOfQuads),
+         butterflyWithin(v.hi, IntLanes4{2, 3, 0, 1}, upperOfQuads)};
+    v = {v.lo + v.hi, v.lo - v.hi};
+    return v * inverseSqrt8;
 }
 
 } // namespace
