@@ -41,8 +41,8 @@ public:
 
     void read(float depth, float* o) noexcept;
     void write(const float* m, float e, float sigma, float hf, float lf) noexcept;
-    void readLanes(float depth, float* o) noexcept;
-    void writeLanes(const float* m, float e, float sigma, float hf, float lf) noexcept;
+    void readLanes(float depth, Lanes8& o) noexcept;
+    void writeLanes(const Lanes8& m, float e, float sigma, float hf, float lf) noexcept;
 
     int getBufferSize() const noexcept { return size; }
     const LinearSmoother& getLineLength(size_t k) const noexcept { return lineLength[k]; }
@@ -77,5 +77,83 @@ private:
     std::array<float, 8> lastHfAmount{};
     std::array<float, 8> lastLfAmount{};
 };
+
+inline void DelayNetwork::readLanes(float depth, Lanes8& o) noexcept
+{
+    Lanes8 phase = loadLanes(lfoPhase.data()) + phaseIncrement;
+    phase = selectLanes(phase >= twoPi, phase - twoPi, phase);
+    storeLanes(lfoPhase.data(), phase);
+    // Folding a phase already within one period subtracts exactly 0, so it is skipped then.
+    const LaneInts8 outside = (phase >= twoPi) | (phase < 0.0f);
+    const bool anyOutside = anyLane(outside);
+    const Lanes8 q = fastSineLanes(anyOutside ? phase - floorLanes(phase / twoPi) * twoPi : phase);
+
+    if (lengthsGliding)
+        for (size_t k = 0; k < numLines; ++k)
+            lengthsHeld[k] = lineLength[k].getNextValue();
+    const Lanes8 length = loadLanes(lengthsHeld.data());
+
+    Lanes8 d = q * depth * depthScale + length;
+    const Lanes8 capped = minLanes(d, minLanes(broadcastLanes((float)(size - 1)), 1.5f * length));
+    d = selectLanes(d < 1.0f, broadcastLanes(1.0f), capped);
+    d = maxLanes(minLanes(d, broadcastLanes((float)(size - 2))), broadcastLanes(0.0f));
+
+    const LaneInts8 whole = truncateLanes(d);
+    const Lanes8 fraction = d - toFloatLanes(whole);
+    LaneInts8 a = writeIndex - whole;
+    a = a + ((a < 0) & size);
+    LaneInts8 b = writeIndex - whole - 1;
+    b = b + ((b < 0) & size);
+
+    alignas(16) int newerIndex[8], olderIndex[8];
+    storeLanes(newerIndex, a);
+    storeLanes(olderIndex, b);
+    // Built in registers: eight narrow stores read back as one vector would stall.
+    const float* rows = buffer.data();
+    const auto at = [rows](const int* index, size_t k) noexcept
+    { return rows[(size_t)index[k] * numLines + k]; };
+    const Lanes8 newer{
+        FloatLanes4{at(newerIndex, 0), at(newerIndex, 1), at(newerIndex, 2), at(newerIndex, 3)},
+        FloatLanes4{at(newerIndex, 4), at(newerIndex, 5), at(newerIndex, 6), at(newerIndex, 7)}};
+    const Lanes8 older{
+        FloatLanes4{at(olderIndex, 0), at(olderIndex, 1), at(olderIndex, 2), at(olderIndex, 3)},
+        FloatLanes4{at(olderIndex, 4), at(olderIndex, 5), at(olderIndex, 6), at(olderIndex, 7)}};
+    o = (1.0f - fraction) * newer + fraction * older;
+}
+
+inline void DelayNetwork::writeLanes(const Lanes8& m, float e, float sigma, float hf, float lf) noexcept
+{
+    // Every line damps by the same amounts, so one coefficient serves all eight.
+    const float h = std::clamp(hf, 0.0f, 1.0f);
+    if (h != lastHfAmount[0])
+    {
+        updateLowpass(0, h);
+        std::fill(lastHfAmount.begin(), lastHfAmount.end(), h);
+        std::fill(lowpassCoefficient.begin(), lowpassCoefficient.end(), lowpassCoefficient[0]);
+        std::fill(lowpassComplement.begin(), lowpassComplement.end(), lowpassComplement[0]);
+    }
+    const float l = std::clamp(lf, 0.0f, 1.0f);
+    if (l != lastLfAmount[0])
+    {
+        updateHighpass(0, l);
+        std::fill(lastLfAmount.begin(), lastLfAmount.end(), l);
+        std::fill(highpassCoefficient.begin(), highpassCoefficient.end(), highpassCoefficient[0]);
+    }
+
+    const Lanes8 lowpassed = loadLanes(feedbackGain.data()) * m * loadLanes(lowpassComplement.data()) +
+                             loadLanes(lowpassState.data()) * loadLanes(lowpassCoefficient.data());
+    const Lanes8 highpassed =
+        (lowpassed + loadLanes(highpassState.data()) - loadLanes(highpassInput.data())) *
+        loadLanes(highpassCoefficient.data());
+    storeLanes(highpassInput.data(), lowpassed);
+    storeLanes(lowpassState.data(), flushTinyLanes(lowpassed));
+    const Lanes8 highpassFlushed = flushTinyLanes(highpassed);
+    storeLanes(highpassState.data(), highpassFlushed);
+
+    const Lanes8 v = 4.0f * fastTanhLanes(highpassFlushed * 0.25f) + e + sigma;
+    storeLanes(buffer.data() + (size_t)writeIndex * numLines, flushTinyLanes(v));
+    if (++writeIndex >= size)
+        writeIndex = 0;
+}
 
 } // namespace quellora

@@ -20,25 +20,6 @@ void butterflies(Vector8& v, size_t span) noexcept
         }
 }
 
-// The butterfly stages on all eight lanes: the lower lane of each pair gets a + b, the upper
-// one a - b, with the same operands as the scalar stages.
-FloatLanes4 butterflyWithin(const FloatLanes4& v, const IntLanes4& partner, const IntLanes4& upper) noexcept
-{
-    const FloatLanes4 other = __builtin_shuffle(v, partner);
-    return upper ? other - v : v + other;
-}
-
-Lanes8 hadamardLanes(Lanes8 v) noexcept
-{
-    const IntLanes4 upperOfPairs{0, -1, 0, -1}, upperOfQuads{0, 0, -1, -1};
-    v = {butterflyWithin(v.lo, IntLanes4{1, 0, 3, 2}, upperOfPairs),
-         butterflyWithin(v.hi, IntLanes4{1, 0, 3, 2}, upperOfPairs)};
-    v = {butterflyWithin(v.lo, IntLanes4{2, 3, 0, 1}, upperOfQuads),
-         butterflyWithin(v.hi, IntLanes4{2, 3, 0, 1}, upperOfQuads)};
-    v = {v.lo + v.hi, v.lo - v.hi};
-    return v * inverseSqrt8;
-}
-
 } // namespace
 
 void hadamard8(Vector8& v) noexcept
@@ -120,20 +101,6 @@ void FeedbackMatrix::BlockMatrix::apply(const float* o, float* out) const noexce
     }
 }
 
-void FeedbackMatrix::BlockMatrix::applyLanes(const Lanes8& o, const float* scalarO,
-                                             Lanes8& out) const noexcept
-{
-    if (!present)
-    {
-        out = hadamardLanes(o);
-        return;
-    }
-    Lanes8 sum = broadcastLanes(0.0f);
-    for (size_t k = 0; k < 8; ++k)
-        sum += loadLanes(columns.data() + 8 * k) * scalarO[k];
-    out = sum;
-}
-
 void FeedbackMatrix::reset() noexcept
 {
     previousMatrix.fill(0.0f);
@@ -185,26 +152,6 @@ void FeedbackMatrix::mix(const float* o, float* m) noexcept
         return;
     }
     newMatrix.apply(o, m);
-}
-
-void FeedbackMatrix::mixLanes(const float* o, float* m) noexcept
-{
-    const Lanes8 input = loadLanes(o);
-    if (matrixFade < 1.0f)
-    {
-        const float f = matrixFade;
-        Lanes8 a, b;
-        newMatrix.applyLanes(input, o, a);
-        oldMatrix.applyLanes(input, o, b);
-        storeLanes(m, a * f + b * (1.0f - f));
-        matrixFade += fadeStep;
-        if (matrixFade >= 1.0f)
-            matrixFade = 1.0f;
-        return;
-    }
-    Lanes8 mixed;
-    newMatrix.applyLanes(input, o, mixed);
-    storeLanes(m, mixed);
 }
 
 void FeedbackMatrix::endBlock(const EngineSettings& settings) noexcept

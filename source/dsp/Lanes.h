@@ -69,6 +69,7 @@ inline LaneInts8 operator>(const Lanes8& a, float b) noexcept { return {a.lo > b
 inline LaneInts8 operator>(const Lanes8& a, const Lanes8& b) noexcept { return {a.lo > b.lo, a.hi > b.hi}; }
 inline LaneInts8 operator>=(const Lanes8& a, float b) noexcept { return {a.lo >= b, a.hi >= b}; }
 inline LaneInts8 operator&(const LaneInts8& a, const LaneInts8& b) noexcept { return {a.lo & b.lo, a.hi & b.hi}; }
+inline LaneInts8 operator|(const LaneInts8& a, const LaneInts8& b) noexcept { return {a.lo | b.lo, a.hi | b.hi}; }
 
 inline LaneInts8 operator-(int a, const LaneInts8& b) noexcept { return {a - b.lo, a - b.hi}; }
 inline LaneInts8 operator-(const LaneInts8& a, int b) noexcept { return {a.lo - b, a.hi - b}; }
@@ -76,6 +77,12 @@ inline LaneInts8 operator+(const LaneInts8& a, const LaneInts8& b) noexcept { re
 inline LaneInts8 operator&(const LaneInts8& a, int b) noexcept { return {a.lo & b, a.hi & b}; }
 inline LaneInts8 operator<(const LaneInts8& a, int b) noexcept { return {a.lo < b, a.hi < b}; }
 // clang-format on
+
+inline bool anyLane(const LaneInts8& mask) noexcept
+{
+    const IntLanes4 both = mask.lo | mask.hi;
+    return (both[0] | both[1] | both[2] | both[3]) != 0;
+}
 
 inline Lanes8 selectLanes(const LaneInts8& mask, const Lanes8& whenTrue, const Lanes8& whenFalse) noexcept
 {

@@ -20,6 +20,8 @@ void ReverbEngine::prepare(double newSampleRate, int newMaximumBlockSize)
     pitchShifter.prepare(sampleRate);
     shimmerIn.assign((size_t)maximumBlockSize, 0.0f);
     shimmerOut.assign((size_t)maximumBlockSize, 0.0f);
+    for (auto* scratch : {&networkInput, &earlyLeft, &earlyRight, &wetLeft, &wetRight})
+        scratch->assign((size_t)maximumBlockSize, 0.0f);
     dryBuffer.setSize(2, maximumBlockSize, false, true, true);
     feedbackMatrix.reset();
 
@@ -146,72 +148,112 @@ void ReverbEngine::processPiece(juce::AudioBuffer<float>& buffer, int start, int
     block.dryGain = 1.0f - block.wet;
     block.earlyActive = earlyReflectionsEnabled && earlyReflections.isAudible();
     lines.beginBlock();
-
-    float* left = buffer.getWritePointer(0, start);
-    float* right = buffer.getNumChannels() > 1 ? buffer.getWritePointer(1, start) : nullptr;
+    // The stages depend on each other only through the per-sample hand-over buffers, so
+    // each runs over the whole block in turn, in signal order.
+    runInputStage(n, block.earlyActive);
     if (linePath == LinePath::lanes)
-        processSamples<LinePath::lanes>(left, right, n, block);
+        runLines<LinePath::lanes>(n, block.shimmerActive);
     else
-        processSamples<LinePath::reference>(left, right, n, block);
+        runLines<LinePath::reference>(n, block.shimmerActive);
+    runOutputStage(buffer.getWritePointer(0, start),
+                   buffer.getNumChannels() > 1 ? buffer.getWritePointer(1, start) : nullptr, n, block);
 
     feedbackMatrix.endBlock(s);
 }
 
-template <ReverbEngine::LinePath path>
-void ReverbEngine::processSamples(float* left, float* right, int n, const BlockValues& block) noexcept
+// Pre-delay, folded to mono and diffused: the network input. The early reflections read
+// the same pre-delayed pair.
+void ReverbEngine::runInputStage(int n, bool earlyActive) noexcept
 {
     const float* dryLeft = dryBuffer.getReadPointer(0);
     const float* dryRight = dryBuffer.getReadPointer(1);
-    alignas(32) float o[8];
-    alignas(32) float m[8];
-
     for (int i = 0; i < n; ++i)
     {
-        smoothedDecayTime.getNextValue();
+        const StereoSample delayed = preDelay.process({dryLeft[i], dryRight[i]});
+        const float mono = (delayed.left + delayed.right) * 0.5f;
+        networkInput[(size_t)i] = diffuser.process(mono, smoothedDiffusion.getNextValue()) * inputGain;
+
+        earlyReflections.push(delayed);
+        if (earlyActive)
+        {
+            const StereoSample early = earlyReflections.next();
+            earlyLeft[(size_t)i] = early.left;
+            earlyRight[(size_t)i] = early.right;
+        }
+    }
+}
+
+namespace
+{
+
+float sumInOrder(const float* o) noexcept
+{
+    float sum = 0.0f;
+    for (int k = 0; k < 8; ++k)
+        sum += o[k];
+    return sum;
+}
+
+} // namespace
+
+// The eight lines: read at their modulated positions, mixed by the feedback matrix, damped,
+// saturated and written back with the input and the shimmer.
+template <ReverbEngine::LinePath path> void ReverbEngine::runLines(int n, bool shimmerActive) noexcept
+{
+    for (int i = 0; i < n; ++i)
+    {
+        smoothedDecayTime.getNextValue(); // advanced per sample, used per block
         const float hf = smoothedHfDamping.getNextValue();
         const float lf = smoothedLfDamping.getNextValue();
         const float depth = smoothedModDepth.getNextValue();
+        const float e = networkInput[(size_t)i];
 
-        // Input: pre-delay, folded to mono, diffused.
-        const StereoSample delayed = preDelay.process({dryLeft[i], dryRight[i]});
-        const float mono = (delayed.left + delayed.right) * 0.5f;
-        const float e = diffuser.process(mono, smoothedDiffusion.getNextValue()) * inputGain;
-
-        // The eight lines, read at their modulated positions.
+        alignas(16) float o[8];
+        Lanes8 oLanes, mLanes;
+        alignas(16) float m[8];
         if constexpr (path == LinePath::lanes)
-            lines.readLanes(depth, o);
+        {
+            lines.readLanes(depth, oLanes);
+            storeLanes(o, oLanes);
+        }
         else
             lines.read(depth, o);
 
         // Collected for the next block's shimmer, whether shimmer runs or not.
-        float sum = 0.0f;
-        for (const float x : o)
-            sum += x;
-        shimmerIn[(size_t)i] = sum * inverseSqrt8;
+        shimmerIn[(size_t)i] = sumInOrder(o) * inverseSqrt8;
 
         if constexpr (path == LinePath::lanes)
-            feedbackMatrix.mixLanes(o, m);
+            feedbackMatrix.mixLanes(oLanes, mLanes);
         else
             feedbackMatrix.mix(o, m);
 
         float sigma = 0.0f;
-        if (block.shimmerActive)
+        if (shimmerActive)
             sigma = shimmerHighPass.process(shimmerOut[(size_t)i] * inverseSqrt8);
 
-        // Damped, saturated and written back with the input and the shimmer.
         if constexpr (path == LinePath::lanes)
-            lines.writeLanes(m, e, sigma, hf, lf);
+            lines.writeLanes(mLanes, e, sigma, hf, lf);
         else
             lines.write(m, e, sigma, hf, lf);
 
-        // Output: taps, early reflections, DC blocker, soft clip, width, wet/dry and gain.
-        StereoSample wet = OutputStage::tap(o);
-        earlyReflections.push(delayed);
+        const StereoSample wet = OutputStage::tap(o);
+        wetLeft[(size_t)i] = wet.left;
+        wetRight[(size_t)i] = wet.right;
+    }
+}
+
+// Taps plus early reflections, DC blocker, soft clip, width, then wet/dry and gain.
+void ReverbEngine::runOutputStage(float* left, float* right, int n, const BlockValues& block) noexcept
+{
+    const float* dryLeft = dryBuffer.getReadPointer(0);
+    const float* dryRight = dryBuffer.getReadPointer(1);
+    for (int i = 0; i < n; ++i)
+    {
+        StereoSample wet{wetLeft[(size_t)i], wetRight[(size_t)i]};
         if (block.earlyActive)
         {
-            const StereoSample early = earlyReflections.next();
-            wet.left += early.left;
-            wet.right += early.right;
+            wet.left += earlyLeft[(size_t)i];
+            wet.right += earlyRight[(size_t)i];
         }
         const StereoSample out = outputStage.process(wet, block.width);
         left[i] = (out.left * block.wet + block.dryGain * dryLeft[i]) * block.gain;

@@ -60,8 +60,9 @@ private:
                       const EngineSettings& settings) noexcept;
     void setTargets(const EngineSettings& settings) noexcept;
     void copyDryInput(const juce::AudioBuffer<float>& buffer, int start, int n) noexcept;
-    template <LinePath path>
-    void processSamples(float* left, float* right, int n, const BlockValues& block) noexcept;
+    void runInputStage(int n, bool earlyActive) noexcept;
+    template <LinePath path> void runLines(int n, bool shimmerActive) noexcept;
+    void runOutputStage(float* left, float* right, int n, const BlockValues& block) noexcept;
 
     double sampleRate = 44100.0;
     float sampleRateFloat = 44100.0f;
@@ -78,6 +79,8 @@ private:
     OutputStage outputStage;
     OnePoleHighPass shimmerHighPass;
     std::vector<float> shimmerIn, shimmerOut;
+    // Per-sample hand-over between the passes over a block.
+    std::vector<float> networkInput, earlyLeft, earlyRight, wetLeft, wetRight;
     juce::AudioBuffer<float> dryBuffer;
     float inputGain = 0.0f;
     float shimmerRatio = 2.0f;

@@ -228,7 +228,9 @@ TEST(FeedbackMatrixFade, LanesMatchTheReferenceBitForBit)
         {
             alignas(32) Vector8 a, b;
             reference.mix(probe.data(), a.data());
-            lanes.mixLanes(probe.data(), b.data());
+            Lanes8 mixed;
+            lanes.mixLanes(loadLanes(probe.data()), mixed);
+            storeLanes(b.data(), mixed);
             ASSERT_EQ(std::memcmp(a.data(), b.data(), sizeof(a)), 0) << "sample " << i;
         }
         reference.endBlock(s);
