@@ -78,7 +78,7 @@ private:
     std::array<float, 8> lastLfAmount{};
 };
 
-inline void DelayNetwork::readLanes(float depth, Lanes8& o) noexcept
+[[gnu::always_inline]] inline void DelayNetwork::readLanes(float depth, Lanes8& o) noexcept
 {
     Lanes8 phase = loadLanes(lfoPhase.data()) + phaseIncrement;
     phase = selectLanes(phase >= twoPi, phase - twoPi, phase);
@@ -121,7 +121,8 @@ inline void DelayNetwork::readLanes(float depth, Lanes8& o) noexcept
     o = (1.0f - fraction) * newer + fraction * older;
 }
 
-inline void DelayNetwork::writeLanes(const Lanes8& m, float e, float sigma, float hf, float lf) noexcept
+[[gnu::always_inline]] inline void DelayNetwork::writeLanes(const Lanes8& m, float e, float sigma, float hf,
+                                                            float lf) noexcept
 {
     // Every line damps by the same amounts, so one coefficient serves all eight.
     const float h = std::clamp(hf, 0.0f, 1.0f);

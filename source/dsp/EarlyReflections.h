@@ -27,7 +27,7 @@ public:
     static constexpr std::array<Tap, tapsPerSide> rightTaps{
         {{6.1f, 0.43f}, {15.6f, 0.36f}, {26.9f, -0.3f}, {39.4f, 0.24f}, {55.3f, 0.18f}, {77.2f, -0.13f}}};
 
-    void prepare(float sampleRate, double rampRate);
+    void prepare(float sampleRate, double rampRate, int maximumBlockSize);
     void reset() noexcept;
 
     // Level as a fraction; takes effect over the 10 ms ramp.
@@ -39,42 +39,19 @@ public:
     }
     int getTapDelay(bool right, size_t j) const noexcept { return right ? rightDelay[j] : leftDelay[j]; }
 
-    // Stores one pre-delayed input sample (every sample, audible or not, so the history is
-    // ready when the level rises).
-    void push(StereoSample input) noexcept
-    {
-        history[2 * (size_t)writeIndex] = input.left;
-        history[2 * (size_t)writeIndex + 1] = input.right;
-        readBase = writeIndex;
-        if (++writeIndex >= size)
-            writeIndex = 0;
-    }
-
-    // The reflections of the sample pushed last, scaled by the smoothed level.
-    StereoSample next() noexcept
-    {
-        const float level = smoothedLevel.getNextValue();
-        float left = 0.0f;
-        float right = 0.0f;
-        for (size_t j = 0; j < tapsPerSide; ++j)
-        {
-            left += leftTaps[j].gain * history[2 * index(leftDelay[j])];
-            right += rightTaps[j].gain * history[2 * index(rightDelay[j]) + 1];
-        }
-        return {left * level, right * level};
-    }
+    // Stores a block of pre-delayed input (always, so the history is ready when the level
+    // rises) and, when out is given, writes the block's reflections scaled by the level.
+    // Every tap lies at least one sample back, so the taps of a whole block are contiguous
+    // stretches of the history and run tap by tap, summed per sample in tap order.
+    void process(const float* inLeft, const float* inRight, float* outLeft, float* outRight, int n) noexcept;
 
 private:
-    size_t index(int delay) const noexcept
-    {
-        const int i = readBase - delay;
-        return (size_t)(i < 0 ? i + size : i);
-    }
+    void store(std::vector<float>& history, const float* in, int n) noexcept;
+    void addTap(const std::vector<float>& history, int delay, float gain, float* out, int n) const noexcept;
 
-    std::vector<float> history; // interleaved left, right
+    std::vector<float> historyLeft, historyRight;
     int size = 0;
     int writeIndex = 0;
-    int readBase = 0;
     std::array<int, tapsPerSide> leftDelay{}, rightDelay{};
     LinearSmoother smoothedLevel;
 };

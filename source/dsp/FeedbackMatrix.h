@@ -95,7 +95,7 @@ inline void FeedbackMatrix::BlockMatrix::applyLanes(const Lanes8& o, Lanes8& out
     out = sum;
 }
 
-inline void FeedbackMatrix::mixLanes(const Lanes8& input, Lanes8& m) noexcept
+[[gnu::always_inline]] inline void FeedbackMatrix::mixLanes(const Lanes8& input, Lanes8& m) noexcept
 {
     if (matrixFade < 1.0f)
     {

@@ -41,7 +41,13 @@ void OutputLimiter::process(juce::AudioBuffer<float>& buffer) noexcept
     float* left = buffer.getWritePointer(0);
     float* right = channels > 1 ? buffer.getWritePointer(1) : nullptr;
 
-    for (int i = 0; i < n; ++i)
+    // At rest (gain 1) a block that never passes the knee leaves every sample and the gain
+    // exactly as they are.
+    float blockPeak = 0.0f;
+    for (int c = 0; c < channels; ++c)
+        blockPeak = std::max(blockPeak, buffer.getMagnitude(c, 0, n));
+    const bool atRest = limiterGain == 1.0f && blockPeak <= 0.9f;
+    for (int i = 0; i < n && !atRest; ++i)
     {
         const float peak =
             right != nullptr ? std::max(std::abs(left[i]), std::abs(right[i])) : std::abs(left[i]);

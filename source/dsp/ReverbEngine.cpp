@@ -20,7 +20,8 @@ void ReverbEngine::prepare(double newSampleRate, int newMaximumBlockSize)
     pitchShifter.prepare(sampleRate);
     shimmerIn.assign((size_t)maximumBlockSize, 0.0f);
     shimmerOut.assign((size_t)maximumBlockSize, 0.0f);
-    for (auto* scratch : {&networkInput, &earlyLeft, &earlyRight, &wetLeft, &wetRight})
+    for (auto* scratch :
+         {&networkInput, &delayedLeft, &delayedRight, &earlyLeft, &earlyRight, &wetLeft, &wetRight})
         scratch->assign((size_t)maximumBlockSize, 0.0f);
     dryBuffer.setSize(2, maximumBlockSize, false, true, true);
     feedbackMatrix.reset();
@@ -40,7 +41,7 @@ void ReverbEngine::prepare(double newSampleRate, int newMaximumBlockSize)
     shimmerHighPass.reset();
     shimmerHighPass.setTimeConstant(0.0063661975f, sampleRateFloat); // 25 Hz
     outputStage.prepare(sampleRateFloat);
-    earlyReflections.prepare(sampleRateFloat, sampleRate);
+    earlyReflections.prepare(sampleRateFloat, sampleRate, maximumBlockSize);
 }
 
 void ReverbEngine::reset()
@@ -172,15 +173,11 @@ void ReverbEngine::runInputStage(int n, bool earlyActive) noexcept
         const StereoSample delayed = preDelay.process({dryLeft[i], dryRight[i]});
         const float mono = (delayed.left + delayed.right) * 0.5f;
         networkInput[(size_t)i] = diffuser.process(mono, smoothedDiffusion.getNextValue()) * inputGain;
-
-        earlyReflections.push(delayed);
-        if (earlyActive)
-        {
-            const StereoSample early = earlyReflections.next();
-            earlyLeft[(size_t)i] = early.left;
-            earlyRight[(size_t)i] = early.right;
-        }
+        delayedLeft[(size_t)i] = delayed.left;
+        delayedRight[(size_t)i] = delayed.right;
     }
+    earlyReflections.process(delayedLeft.data(), delayedRight.data(),
+                             earlyActive ? earlyLeft.data() : nullptr, earlyRight.data(), n);
 }
 
 namespace
