@@ -88,12 +88,17 @@ void ShimmerPitchShifter::processFrame(float ratio) noexcept
     fft.performRealOnlyForwardTransform(fftBuffer.data(), true);
 
     // Analysis: each bin's magnitude and true frequency from its phase advance over one hop.
+    // The library calls run in a loop of their own so the arithmetic around them vectorises.
     for (size_t k = 0; k < (size_t)numBins; ++k)
     {
         const float re = fftBuffer[2 * k];
         const float im = fftBuffer[2 * k + 1];
-        const float magnitude = std::sqrt(re * re + im * im);
-        const float phase = std::atan2(im, re);
+        analysisMagnitude[k] = std::sqrt(re * re + im * im);
+        analysisFrequency[k] = std::atan2(im, re); // the phase, until the next loop
+    }
+    for (size_t k = 0; k < (size_t)numBins; ++k)
+    {
+        const float phase = analysisFrequency[k];
         float delta = phase - lastPhase[k];
         lastPhase[k] = phase;
         delta = delta - (float)k * expectedPhaseStep;
@@ -103,7 +108,6 @@ void ShimmerPitchShifter::processFrame(float ratio) noexcept
         else
             q = q - (q & 1);
         delta = delta - pi * (float)q;
-        analysisMagnitude[k] = magnitude;
         analysisFrequency[k] = delta * 4.0f / twoPi * binWidth + (float)k * binWidth;
     }
 
@@ -126,8 +130,13 @@ void ShimmerPitchShifter::processFrame(float ratio) noexcept
         const float binFrequency = (float)k * binWidth;
         sumPhase[k] +=
             (synthesisFrequency[k] - binFrequency) / binWidth * twoPi * 0.25f + (float)k * expectedPhaseStep;
-        fftBuffer[2 * k] = std::cos(sumPhase[k]) * synthesisMagnitude[k];
-        fftBuffer[2 * k + 1] = std::sin(sumPhase[k]) * synthesisMagnitude[k];
+    }
+    for (size_t k = 0; k < (size_t)numBins; ++k)
+    {
+        float sine, cosine;
+        sincosf(sumPhase[k], &sine, &cosine); // the same values as sinf and cosf, in one call
+        fftBuffer[2 * k] = cosine * synthesisMagnitude[k];
+        fftBuffer[2 * k + 1] = sine * synthesisMagnitude[k];
     }
     fft.performRealOnlyInverseTransform(fftBuffer.data());
 
