@@ -7,8 +7,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 using namespace quellora;
@@ -91,30 +93,57 @@ void processorCallback(benchmark::State& state)
         benchmark::Counter((double)state.iterations() * blockSize / sampleRate, benchmark::Counter::kIsRate);
 }
 
-// Times every block of a long run and reports the median and the worst block.
+double threadCpuMicroseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return (double)now.tv_sec * 1.0e6 + (double)now.tv_nsec * 1.0e-3;
+}
+
+void reportSpread(benchmark::State& state, std::vector<double> times, const char* prefix)
+{
+    std::sort(times.begin(), times.end());
+    const double median = times[times.size() / 2];
+    const std::string p(prefix);
+    state.counters[p + "median_us"] = median;
+    state.counters[p + "p999_us"] = times[times.size() * 999 / 1000];
+    state.counters[p + "worst_us"] = times.back();
+    state.counters[p + "worst_over_median"] = times.back() / median;
+}
+
+// Times every block of a long run by the thread's CPU clock and reports the median and the
+// worst block, once for a single run and once for the fastest of five identical runs per
+// block: the work of block b is the same in every run (fresh processor, same input), so
+// the minimum keeps what the engine itself does in that block and drops what the shared
+// machine did to one run.
 void blockSpread(benchmark::State& state)
 {
-    const int blockSize = 256;
-    Host host(48000.0, blockSize, (float)state.range(0), (Scenario)state.range(1));
-    std::vector<double> times(20000);
-    for (int i = 0; i < 256; ++i)
-        host.runBlock();
+    constexpr int blockSize = 256, blocks = 20000, runs = 5;
+    std::vector<double> single, fastest((size_t)blocks, 1.0e300);
     for (auto _ : state)
     {
-        for (auto& t : times)
+        for (int run = 0; run < runs; ++run)
         {
-            const auto start = std::chrono::steady_clock::now();
-            host.runBlock();
-            t = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+            Host host(48000.0, blockSize, (float)state.range(0), (Scenario)state.range(1));
+            std::vector<double> times((size_t)blocks);
+            for (auto& t : times)
+            {
+                const double start = threadCpuMicroseconds();
+                host.runBlock();
+                t = threadCpuMicroseconds() - start;
+            }
+            for (size_t b = 0; b < times.size(); ++b)
+                fastest[b] = std::min(fastest[b], times[b]);
+            if (run == 0)
+                single = times;
         }
     }
-    auto sorted = times;
-    std::sort(sorted.begin(), sorted.end());
-    const double median = sorted[sorted.size() / 2];
-    state.counters["median_us"] = median;
-    state.counters["p999_us"] = sorted[sorted.size() * 999 / 1000];
-    state.counters["worst_us"] = sorted.back();
-    state.counters["worst_over_median"] = sorted.back() / median;
+    // The first blocks touch freshly allocated memory; a host has played through them
+    // before any block counts.
+    single.erase(single.begin(), single.begin() + 256);
+    fastest.erase(fastest.begin(), fastest.begin() + 256);
+    reportSpread(state, single, "one_run_");
+    reportSpread(state, fastest, "fastest_of_5_");
 }
 
 void processorArguments(benchmark::internal::Benchmark* b)
