@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/DspMath.h"
+#include "dsp/Lanes.h"
 #include "dsp/OnePoleHighPass.h"
 #include "dsp/StereoSample.h"
 
@@ -29,14 +30,22 @@ public:
 
     StereoSample process(StereoSample wet, float width) noexcept
     {
-        const float clippedLeft = 1.6f * fastTanh(0.625f * dcBlockLeft.process(wet.left));
-        const float clippedRight = 1.6f * fastTanh(0.625f * dcBlockRight.process(wet.right));
+        return widen(clip(dcBlockLeft.process(wet.left)), clip(dcBlockRight.process(wet.right)), width);
+    }
+
+    // The same over a block, in place: the DC blockers run sample after sample, the clip and
+    // the width eight samples at a time.
+    void process(float* left, float* right, int n, float width) noexcept;
+
+private:
+    static float clip(float x) noexcept { return 1.6f * fastTanh(0.625f * x); }
+    static StereoSample widen(float clippedLeft, float clippedRight, float width) noexcept
+    {
         const float mid = (clippedRight + clippedLeft) * 0.5f;
         const float side = (clippedLeft - clippedRight) * 0.5f * width;
         return {side + mid, mid - side};
     }
 
-private:
     OnePoleHighPass dcBlockLeft, dcBlockRight;
 };
 

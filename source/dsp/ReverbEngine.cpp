@@ -242,21 +242,21 @@ template <ReverbEngine::LinePath path> void ReverbEngine::runLines(int n, bool s
 // Taps plus early reflections, DC blocker, soft clip, width, then wet/dry and gain.
 void ReverbEngine::runOutputStage(float* left, float* right, int n, const BlockValues& block) noexcept
 {
+    if (block.earlyActive)
+        for (int i = 0; i < n; ++i)
+        {
+            wetLeft[(size_t)i] += earlyLeft[(size_t)i];
+            wetRight[(size_t)i] += earlyRight[(size_t)i];
+        }
+    outputStage.process(wetLeft.data(), wetRight.data(), n, block.width);
+
     const float* dryLeft = dryBuffer.getReadPointer(0);
     const float* dryRight = dryBuffer.getReadPointer(1);
     for (int i = 0; i < n; ++i)
-    {
-        StereoSample wet{wetLeft[(size_t)i], wetRight[(size_t)i]};
-        if (block.earlyActive)
-        {
-            wet.left += earlyLeft[(size_t)i];
-            wet.right += earlyRight[(size_t)i];
-        }
-        const StereoSample out = outputStage.process(wet, block.width);
-        left[i] = (out.left * block.wet + block.dryGain * dryLeft[i]) * block.gain;
-        if (right != nullptr)
-            right[i] = (out.right * block.wet + block.dryGain * dryRight[i]) * block.gain;
-    }
+        left[i] = (wetLeft[(size_t)i] * block.wet + block.dryGain * dryLeft[i]) * block.gain;
+    if (right != nullptr)
+        for (int i = 0; i < n; ++i)
+            right[i] = (wetRight[(size_t)i] * block.wet + block.dryGain * dryRight[i]) * block.gain;
 }
 
 } // namespace quellora

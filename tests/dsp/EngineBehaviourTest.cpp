@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 
 using namespace quellora;
 using namespace quellora::enginetest;
@@ -311,6 +312,8 @@ TEST(EngineDecay, TheImpulseResponseDecaysInTheDecayTime)
         const auto out = renderFresh(impulse, s);
         const std::vector<float> left(out.begin(), out.begin() + length),
             right(out.begin() + length, out.end());
-        EXPECT_NEAR(measureRt60(left, right, 44100.0), decay, 0.15 * decay);
+        const double rt60 = measureRt60(left, right, 44100.0);
+        RecordProperty("rt60_for_" + std::to_string(decay), std::to_string(rt60));
+        EXPECT_NEAR(rt60, decay, 0.15 * decay);
     }
 }
