@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 using namespace quellora;
 
 namespace
@@ -164,4 +167,28 @@ TEST(SettingsBlend, AnEmptyBlockPassesThroughTheProcessorUntouched)
     juce::AudioBuffer<float> empty(2, 0);
     processor.processBlock(empty, midi);
     EXPECT_EQ(processor.outputLimiter.fadeInRemaining, 441); // neither engine nor limiter ran
+}
+
+TEST(ProcessorCallback, SurvivesLongBlocksAndNonFiniteInput)
+{
+    // A host that breaks its promise on the block size and feeds garbage still gets a
+    // finite, limited output, and the tail recovers.
+    QuelloraProcessor processor;
+    processor.cachedValue[shimmerAmount]->store(100.0f);
+    processor.prepareToPlay(48000.0, 128);
+    juce::MidiBuffer midi;
+    juce::AudioBuffer<float> buffer(2, 1000);
+    for (int block = 0; block < 20; ++block)
+    {
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+                buffer.setSample(c, i, (i % 97 == 0) ? std::numeric_limits<float>::quiet_NaN() : 0.3f);
+        processor.processBlock(buffer, midi);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+            {
+                ASSERT_TRUE(std::isfinite(buffer.getSample(c, i)));
+                ASSERT_LE(std::abs(buffer.getSample(c, i)), 1.08f);
+            }
+    }
 }
