@@ -1,15 +1,262 @@
 #include "dsp/ReverbEngine.h"
 
+#include "dsp/BasePrimes.h"
+
+#include <algorithm>
+#include <cmath>
+
 namespace quellora
 {
 
-void ReverbEngine::prepare(double newSampleRate, int)
+void ReverbEngine::prepare(double newSampleRate, int newMaximumBlockSize)
 {
     sampleRate = newSampleRate;
+    sampleRateFloat = (float)newSampleRate;
+    maximumBlockSize = std::max(newMaximumBlockSize, 1);
+
+    preDelay.prepare(sampleRateFloat);
+    diffuser.prepare(sampleRateFloat);
+    lines.prepare(sampleRateFloat, sampleRate);
+    pitchShifter.prepare(sampleRate);
+    shimmerIn.assign((size_t)maximumBlockSize, 0.0f);
+    shimmerOut.assign((size_t)maximumBlockSize, 0.0f);
+    for (auto* scratch :
+         {&networkInput, &delayedLeft, &delayedRight, &earlyLeft, &earlyRight, &wetLeft, &wetRight})
+        scratch->assign((size_t)maximumBlockSize, 0.0f);
+    dryBuffer.setSize(2, maximumBlockSize, false, true, true);
+    feedbackMatrix.reset();
+
+    // The first block after preparing glides from the parameters' defaults to the settings.
+    initialiseSmoother(smoothedDecayTime, sampleRate, 0.05, 2.5f);
+    initialiseSmoother(smoothedDiffusion, sampleRate, 0.02, 0.5f);
+    initialiseSmoother(smoothedHfDamping, sampleRate, 0.01, 0.4f);
+    initialiseSmoother(smoothedLfDamping, sampleRate, 0.01, 0.2f);
+    initialiseSmoother(smoothedShimmerAmount, sampleRate, 0.03, 0.0f);
+    initialiseSmoother(smoothedModDepth, sampleRate, 0.02, 0.2f);
+    initialiseSmoother(smoothedModRate, sampleRate, 0.05, 0.5f);
+    initialiseSmoother(smoothedWet, sampleRate, 0.01, 0.4f);
+    initialiseSmoother(smoothedOutputGain, sampleRate, 0.01, 1.0f);
+    initialiseSmoother(smoothedWidth, sampleRate, 0.01, 1.0f);
+
+    shimmerHighPass.reset();
+    shimmerHighPass.setTimeConstant(0.0063661975f, sampleRateFloat); // 25 Hz
+    outputStage.prepare(sampleRateFloat);
+    earlyReflections.prepare(sampleRateFloat, sampleRate, maximumBlockSize);
 }
 
-void ReverbEngine::reset() {}
+void ReverbEngine::reset()
+{
+    lines.reset();
+    diffuser.reset();
+    pitchShifter.reset();
+    preDelay.reset();
+    std::fill(shimmerIn.begin(), shimmerIn.end(), 0.0f);
+    feedbackMatrix.reset();
+    shimmerHighPass.reset();
+    outputStage.reset();
+    earlyReflections.reset();
+}
 
-void ReverbEngine::process(juce::AudioBuffer<float>&, const EngineSettings&) noexcept {}
+void ReverbEngine::process(juce::AudioBuffer<float>& buffer, const EngineSettings& settings) noexcept
+{
+    const juce::ScopedNoDenormals noDenormals;
+    const int total = buffer.getNumSamples();
+    if (total <= 0 || buffer.getNumChannels() <= 0 || maximumBlockSize <= 0)
+        return;
+
+    // A block longer than prepared runs in pieces that fit the scratch buffers.
+    for (int start = 0; start < total; start += maximumBlockSize)
+        processPiece(buffer, start, std::min(maximumBlockSize, total - start), settings);
+}
+
+void ReverbEngine::setTargets(const EngineSettings& s) noexcept
+{
+    setSmoothedTarget(smoothedDecayTime, s.decayTime);
+    setSmoothedTarget(smoothedDiffusion, s.diffusion * 0.01f);
+    setSmoothedTarget(smoothedHfDamping, s.hfDamping * 0.01f);
+    setSmoothedTarget(smoothedLfDamping, s.lfDamping * 0.01f);
+    setSmoothedTarget(smoothedShimmerAmount, s.shimmerAmount * 0.01f);
+    setSmoothedTarget(smoothedModDepth, s.modDepth * 0.01f);
+    setSmoothedTarget(smoothedModRate, s.modRate);
+    setSmoothedTarget(smoothedWet, s.wetDryMix * 0.01f);
+    setSmoothedTarget(smoothedOutputGain,
+                      s.outputGain > -100.0f ? std::pow(10.0f, 0.05f * s.outputGain) : 0.0f);
+    setSmoothedTarget(smoothedWidth, s.stereoWidth * 0.01f);
+    earlyReflections.setLevel(s.earlyReflMix * 0.01f);
+}
+
+void ReverbEngine::copyDryInput(const juce::AudioBuffer<float>& buffer, int start, int n) noexcept
+{
+    float* dryLeft = dryBuffer.getWritePointer(0);
+    float* dryRight = dryBuffer.getWritePointer(1);
+    if (buffer.hasBeenCleared())
+    {
+        std::fill(dryLeft, dryLeft + n, 0.0f);
+        std::fill(dryRight, dryRight + n, 0.0f);
+        return;
+    }
+    // A non-finite sample would latch into every line for good: it enters as silence.
+    const auto copyFinite = [n](const float* source, float* destination) noexcept
+    {
+        for (int i = 0; i < n; ++i)
+            destination[i] = std::isfinite(source[i]) ? source[i] : 0.0f;
+    };
+    const float* left = buffer.getReadPointer(0, start);
+    copyFinite(left, dryLeft);
+    copyFinite(buffer.getNumChannels() > 1 ? buffer.getReadPointer(1, start) : left, dryRight);
+}
+
+void ReverbEngine::processPiece(juce::AudioBuffer<float>& buffer, int start, int n,
+                                const EngineSettings& s) noexcept
+{
+    setTargets(s);
+
+    // The dry copy; from here on the host buffer only receives the output.
+    copyDryInput(buffer, start, n);
+    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+        std::fill_n(buffer.getWritePointer(channel, start), n, 0.0f);
+    preDelay.setDelay(s.preDelay, sampleRateFloat);
+
+    shimmerRatio = shimmerPitchRatio(s.shimmerPitch, s.shimmerHarmonicLock);
+    const float depthScale = sampleRateFloat * 0.005f;
+    lines.setLengthTargets(s.hasLineData ? s.lineLengthMs : basePrimes);
+    const float modRate = valueAtBlockEnd(smoothedModRate, n);
+    lines.setModulation(modRate * twoPi / sampleRateFloat, depthScale);
+
+    // Gains follow the decay reached by the end of the previous block.
+    inputGain = lines.updateLoopGains(smoothedDecayTime.getCurrentValue(), s.lineDecayScale);
+    const float blendAmount = s.hasLineData ? s.imageInfluence * 0.01f * 0.65f : 0.0f;
+
+    BlockValues block;
+    smoothedWet.skip(n - 1);
+    smoothedOutputGain.skip(n - 1);
+    smoothedWidth.skip(n - 1);
+    block.wet = smoothedWet.getNextValue();
+    block.gain = smoothedOutputGain.getNextValue();
+    block.width = smoothedWidth.getNextValue();
+    const float shimmerAmount = valueAtBlockEnd(smoothedShimmerAmount, n);
+    block.shimmerActive = shimmerAmount > 0.001f;
+
+    // The shimmer shifts what the previous block collected.
+    if (block.shimmerActive)
+    {
+        std::fill_n(shimmerOut.begin(), n, 0.0f);
+        pitchShifter.process(shimmerIn.data(), shimmerOut.data(), n,
+                             shimmerFeedbackAmount(shimmerAmount, s.shimmerDecay), shimmerRatio);
+    }
+
+    feedbackMatrix.beginBlock(s, blendAmount);
+    block.dryGain = 1.0f - block.wet;
+    block.earlyActive = earlyReflectionsEnabled && earlyReflections.isAudible();
+    lines.beginBlock();
+    // The stages depend on each other only through the per-sample hand-over buffers, so
+    // each runs over the whole block in turn, in signal order.
+    runInputStage(n, block.earlyActive);
+    if (linePath == LinePath::lanes)
+        runLines<LinePath::lanes>(n, block.shimmerActive);
+    else
+        runLines<LinePath::reference>(n, block.shimmerActive);
+    runOutputStage(buffer.getWritePointer(0, start),
+                   buffer.getNumChannels() > 1 ? buffer.getWritePointer(1, start) : nullptr, n, block);
+
+    feedbackMatrix.endBlock(s);
+}
+
+// Pre-delay, folded to mono and diffused: the network input. The early reflections read
+// the same pre-delayed pair.
+void ReverbEngine::runInputStage(int n, bool earlyActive) noexcept
+{
+    const float* dryLeft = dryBuffer.getReadPointer(0);
+    const float* dryRight = dryBuffer.getReadPointer(1);
+    for (int i = 0; i < n; ++i)
+    {
+        const StereoSample delayed = preDelay.process({dryLeft[i], dryRight[i]});
+        const float mono = (delayed.left + delayed.right) * 0.5f;
+        networkInput[(size_t)i] = diffuser.process(mono, smoothedDiffusion.getNextValue()) * inputGain;
+        delayedLeft[(size_t)i] = delayed.left;
+        delayedRight[(size_t)i] = delayed.right;
+    }
+    earlyReflections.process(delayedLeft.data(), delayedRight.data(),
+                             earlyActive ? earlyLeft.data() : nullptr, earlyRight.data(), n);
+}
+
+namespace
+{
+
+float sumInOrder(const float* o) noexcept
+{
+    float sum = 0.0f;
+    for (int k = 0; k < 8; ++k)
+        sum += o[k];
+    return sum;
+}
+
+} // namespace
+
+// The eight lines: read at their modulated positions, mixed by the feedback matrix, damped,
+// saturated and written back with the input and the shimmer.
+template <ReverbEngine::LinePath path> void ReverbEngine::runLines(int n, bool shimmerActive) noexcept
+{
+    for (int i = 0; i < n; ++i)
+    {
+        smoothedDecayTime.getNextValue(); // advanced per sample, used per block
+        const float hf = smoothedHfDamping.getNextValue();
+        const float lf = smoothedLfDamping.getNextValue();
+        const float depth = smoothedModDepth.getNextValue();
+        const float e = networkInput[(size_t)i];
+
+        alignas(16) float o[8];
+        Lanes8 oLanes, mLanes;
+        alignas(16) float m[8];
+        if constexpr (path == LinePath::lanes)
+        {
+            lines.readLanes(depth, oLanes);
+            storeLanes(o, oLanes);
+        }
+        else
+            lines.read(depth, o);
+
+        // Collected for the next block's shimmer, whether shimmer runs or not.
+        shimmerIn[(size_t)i] = sumInOrder(o) * inverseSqrt8;
+
+        if constexpr (path == LinePath::lanes)
+            feedbackMatrix.mixLanes(oLanes, mLanes);
+        else
+            feedbackMatrix.mix(o, m);
+
+        float sigma = 0.0f;
+        if (shimmerActive)
+            sigma = shimmerHighPass.process(shimmerOut[(size_t)i] * inverseSqrt8);
+
+        if constexpr (path == LinePath::lanes)
+            lines.writeLanes(mLanes, e, sigma, hf, lf);
+        else
+            lines.write(m, e, sigma, hf, lf);
+
+        const StereoSample wet = OutputStage::tap(o);
+        wetLeft[(size_t)i] = wet.left;
+        wetRight[(size_t)i] = wet.right;
+    }
+}
+
+// Taps plus early reflections, DC blocker, soft clip, width, then wet/dry and gain.
+void ReverbEngine::runOutputStage(float* left, float* right, int n, const BlockValues& block) noexcept
+{
+    if (block.earlyActive)
+        for (int i = 0; i < n; ++i)
+        {
+            wetLeft[(size_t)i] += earlyLeft[(size_t)i];
+            wetRight[(size_t)i] += earlyRight[(size_t)i];
+        }
+    outputStage.process(wetLeft.data(), wetRight.data(), n, block.width);
+
+    const float* dryLeft = dryBuffer.getReadPointer(0);
+    const float* dryRight = dryBuffer.getReadPointer(1);
+    for (int i = 0; i < n; ++i)
+        left[i] = (wetLeft[(size_t)i] * block.wet + block.dryGain * dryLeft[i]) * block.gain;
+    if (right != nullptr)
+        for (int i = 0; i < n; ++i)
+            right[i] = (wetRight[(size_t)i] * block.wet + block.dryGain * dryRight[i]) * block.gain;
+}
 
 } // namespace quellora

@@ -1,22 +1,93 @@
 #pragma once
 
+#include "dsp/DelayNetwork.h"
+#include "dsp/EarlyReflections.h"
 #include "dsp/EngineSettings.h"
+#include "dsp/FeedbackMatrix.h"
+#include "dsp/InputStage.h"
+#include "dsp/OnePoleHighPass.h"
+#include "dsp/OutputStage.h"
+#include "dsp/ShimmerPitchShifter.h"
+#include "dsp/Smoothing.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
+
+#include <vector>
 
 namespace quellora
 {
 
-// The stereo reverb. Placeholder until the engine lands: passes audio through unchanged.
+// The stereo reverb: pre-delay and diffusion, eight modulated and damped lines mixed by the
+// feedback matrix, the shimmer, early reflections and the output stage, mixed with the dry
+// input. All sizing happens in prepare; process never allocates.
 class ReverbEngine
 {
 public:
+    // The eight lines side by side in vector lanes (the default), or one after the other:
+    // the reference the lane path is checked against.
+    enum class LinePath
+    {
+        lanes,
+        reference
+    };
+
     void prepare(double sampleRate, int maximumBlockSize);
     void reset();
     void process(juce::AudioBuffer<float>& buffer, const EngineSettings& settings) noexcept;
 
+    void setLinePath(LinePath path) noexcept { linePath = path; }
+    // Leaves the early-reflection stage out entirely, for comparing against it.
+    void setEarlyReflectionsEnabled(bool enabled) noexcept { earlyReflectionsEnabled = enabled; }
+
+    const PreDelay& getPreDelay() const noexcept { return preDelay; }
+    const Diffuser& getDiffuser() const noexcept { return diffuser; }
+    const DelayNetwork& getLines() const noexcept { return lines; }
+    const FeedbackMatrix& getFeedbackMatrix() const noexcept { return feedbackMatrix; }
+    const EarlyReflections& getEarlyReflections() const noexcept { return earlyReflections; }
+    float getInputGain() const noexcept { return inputGain; }
+    float getShimmerRatio() const noexcept { return shimmerRatio; }
+    int getMaximumBlockSize() const noexcept { return maximumBlockSize; }
+
 private:
+    struct BlockValues
+    {
+        float wet = 0.0f, dryGain = 1.0f, gain = 1.0f, width = 1.0f;
+        bool shimmerActive = false;
+        bool earlyActive = false;
+    };
+
+    void processPiece(juce::AudioBuffer<float>& buffer, int start, int n,
+                      const EngineSettings& settings) noexcept;
+    void setTargets(const EngineSettings& settings) noexcept;
+    void copyDryInput(const juce::AudioBuffer<float>& buffer, int start, int n) noexcept;
+    void runInputStage(int n, bool earlyActive) noexcept;
+    template <LinePath path> void runLines(int n, bool shimmerActive) noexcept;
+    void runOutputStage(float* left, float* right, int n, const BlockValues& block) noexcept;
+
     double sampleRate = 44100.0;
+    float sampleRateFloat = 44100.0f;
+    int maximumBlockSize = 0;
+    LinePath linePath = LinePath::lanes;
+    bool earlyReflectionsEnabled = true;
+
+    PreDelay preDelay;
+    Diffuser diffuser;
+    DelayNetwork lines;
+    FeedbackMatrix feedbackMatrix;
+    ShimmerPitchShifter pitchShifter;
+    EarlyReflections earlyReflections;
+    OutputStage outputStage;
+    OnePoleHighPass shimmerHighPass;
+    std::vector<float> shimmerIn, shimmerOut;
+    // Per-sample hand-over between the passes over a block.
+    std::vector<float> networkInput, delayedLeft, delayedRight, earlyLeft, earlyRight, wetLeft, wetRight;
+    juce::AudioBuffer<float> dryBuffer;
+    float inputGain = 0.0f;
+    float shimmerRatio = 2.0f;
+
+    LinearSmoother smoothedDecayTime{2.5f}, smoothedDiffusion{0.5f}, smoothedHfDamping{0.4f},
+        smoothedLfDamping{0.2f}, smoothedShimmerAmount{0.0f}, smoothedModDepth{0.2f}, smoothedModRate{0.5f},
+        smoothedWet{0.4f}, smoothedOutputGain{1.0f}, smoothedWidth{1.0f};
 };
 
 } // namespace quellora

@@ -1,0 +1,115 @@
+#pragma once
+
+#include "dsp/DspMath.h"
+#include "dsp/EngineSettings.h"
+#include "dsp/Lanes.h"
+
+#include <array>
+
+namespace quellora
+{
+
+using Matrix8 = std::array<float, 64>; // row-major, element (r, c) at 8r + c
+using Vector8 = std::array<float, 8>;
+
+// The butterfly stages on all eight lanes: the lower lane of each pair gets a + b, the upper
+// one a - b, with the same operands as the scalar stages.
+inline FloatLanes4 butterflyWithin(const FloatLanes4& v, const IntLanes4& partner,
+                                   const IntLanes4& upper) noexcept
+{
+    const FloatLanes4 other = __builtin_shuffle(v, partner);
+    return upper ? other - v : v + other;
+}
+
+inline Lanes8 hadamardLanes(Lanes8 v) noexcept
+{
+    const IntLanes4 upperOfPairs{0, -1, 0, -1}, upperOfQuads{0, 0, -1, -1};
+    v = {butterflyWithin(v.lo, IntLanes4{1, 0, 3, 2}, upperOfPairs),
+         butterflyWithin(v.hi, IntLanes4{1, 0, 3, 2}, upperOfPairs)};
+    v = {butterflyWithin(v.lo, IntLanes4{2, 3, 0, 1}, upperOfQuads),
+         butterflyWithin(v.hi, IntLanes4{2, 3, 0, 1}, upperOfQuads)};
+    v = {v.lo + v.hi, v.lo - v.hi};
+    return v * inverseSqrt8;
+}
+
+// The normalised 8 x 8 Hadamard transform in place: three butterfly stages, then 1/sqrt(8).
+void hadamard8(Vector8& v) noexcept;
+
+// Blends source with the Hadamard matrix by x and orthonormalises the rows (modified
+// Gram-Schmidt), so the network stays lossless before damping.
+void buildFeedbackMatrix(const Matrix8& source, float x, Matrix8& out) noexcept;
+
+// The network's mixing matrix: Hadamard, or a picture-shaped matrix blended with it, with a
+// 512-sample cross-fade whenever the analysis matrix changes.
+class FeedbackMatrix
+{
+public:
+    static constexpr float fadeStep = 0.001953125f; // 1 / 512
+
+    void reset() noexcept;
+
+    // Builds this block's matrices for the blend amount and starts a cross-fade on a change.
+    void beginBlock(const EngineSettings& settings, float blendAmount) noexcept;
+
+    // m = matrix . o for one sample, cross-fading while a fade runs.
+    void mix(const float* o, float* m) noexcept;
+    void mixLanes(const Lanes8& o, Lanes8& m) noexcept;
+
+    // Remembers the block's analysis matrix once no cross-fade runs any more.
+    void endBlock(const EngineSettings& settings) noexcept;
+
+    float getMatrixFade() const noexcept { return matrixFade; }
+    const Matrix8& getPreviousMatrix() const noexcept { return previousMatrix; }
+    bool getPreviousHasLineData() const noexcept { return previousHasLineData; }
+
+private:
+    struct BlockMatrix
+    {
+        bool present = false; // absent: the Hadamard transform applies
+        Matrix8 rows{};
+        alignas(32) std::array<float, 64> columns{}; // transposed, for the lane product
+
+        void build(const Matrix8& source, float x) noexcept;
+        void apply(const float* o, float* out) const noexcept;
+        void applyLanes(const Lanes8& o, Lanes8& out) const noexcept;
+    };
+
+    Matrix8 previousMatrix{};
+    bool previousHasLineData = false;
+    float matrixFade = 1.0f;
+    BlockMatrix newMatrix, oldMatrix;
+};
+
+inline void FeedbackMatrix::BlockMatrix::applyLanes(const Lanes8& o, Lanes8& out) const noexcept
+{
+    if (!present)
+    {
+        out = hadamardLanes(o);
+        return;
+    }
+    alignas(16) float scalarO[8];
+    storeLanes(scalarO, o);
+    Lanes8 sum = broadcastLanes(0.0f);
+    for (size_t k = 0; k < 8; ++k)
+        sum += loadLanes(columns.data() + 8 * k) * scalarO[k];
+    out = sum;
+}
+
+[[gnu::always_inline]] inline void FeedbackMatrix::mixLanes(const Lanes8& input, Lanes8& m) noexcept
+{
+    if (matrixFade < 1.0f)
+    {
+        const float f = matrixFade;
+        Lanes8 a, b;
+        newMatrix.applyLanes(input, a);
+        oldMatrix.applyLanes(input, b);
+        m = a * f + b * (1.0f - f);
+        matrixFade += fadeStep;
+        if (matrixFade >= 1.0f)
+            matrixFade = 1.0f;
+        return;
+    }
+    newMatrix.applyLanes(input, m);
+}
+
+} // namespace quellora
