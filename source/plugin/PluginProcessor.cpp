@@ -3,6 +3,8 @@
 #include "analysis/ImageDecoding.h"
 #include "gui/QuelloraEditor.h"
 
+#include <cmath>
+
 namespace quellora
 {
 
@@ -134,6 +136,20 @@ void QuelloraProcessor::getStateInformation(juce::MemoryBlock& destination)
         copyXmlToBinary(*xml, destination);
 }
 
+// A damaged state may carry values that read as NaN or infinity, which no range clamps; such
+// a parameter keeps its current value instead of handing the audio thread a non-number.
+static void keepCurrentValuesForNonNumbers(juce::ValueTree& tree, const juce::AudioProcessorValueTreeState& parameters)
+{
+    for (auto child : tree)
+    {
+        const auto id = child.getProperty("id").toString();
+        if (!child.hasType("PARAM") || !child.hasProperty("value") || parameters.getParameter(id) == nullptr)
+            continue;
+        if (!std::isfinite((float)child.getProperty("value")))
+            child.setProperty("value", parameters.getRawParameterValue(id)->load(), nullptr);
+    }
+}
+
 void QuelloraProcessor::setStateInformation(const void* data, int sizeInBytes)
 {
     auto xml = getXmlFromBinary(data, sizeInBytes);
@@ -144,6 +160,7 @@ void QuelloraProcessor::setStateInformation(const void* data, int sizeInBytes)
     if (!tree.isValid())
         return;
 
+    keepCurrentValuesForNonNumbers(tree, parameters);
     parameters.replaceState(tree);
 
     const auto path = tree.getProperty("imageFilePath").toString();
