@@ -46,6 +46,8 @@ void checkOrder(const juce::String& a, const juce::String& b, const juce::String
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fuzz::bringUpJuce();
+    // Its seeds are the version documents in fuzz/seeds/version, kept as text.
+    fuzz::writeSeedsIfAsked([](const juce::File&) {});
     return 0;
 }
 
