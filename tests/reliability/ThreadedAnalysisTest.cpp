@@ -1,5 +1,6 @@
 #include "HostXErrors.h"
 #include "ReliabilityFixtures.h"
+#include "analysis/ImageDecoding.h"
 #include "plugin/VersionChecker.h"
 
 #include <gtest/gtest.h>
@@ -69,9 +70,10 @@ struct Pictures
     {
         for (unsigned i = 0; i < 4; ++i)
         {
-            images.push_back(makePicture(i + 1, 120 + 40 * (int)i, 90 + 20 * (int)i));
-            files.push_back(
-                writePng(images.back(), folder.getChildFile("picture" + juce::String(i) + ".png")));
+            files.push_back(writePng(makePicture(i + 1, 120 + 40 * (int)i, 90 + 20 * (int)i),
+                                     folder.getChildFile("picture" + juce::String(i) + ".png")));
+            // What the processor will see: the file as the product decodes it.
+            images.push_back(decodeImageFile(files.back()));
         }
     }
     TemporaryFolder folder;
