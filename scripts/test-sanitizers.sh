@@ -3,7 +3,8 @@
 #   scripts/test-sanitizers.sh            both runs below
 #   scripts/test-sanitizers.sh address    build-asan/: the whole suite under AddressSanitizer
 #                                         with UndefinedBehaviorSanitizer (leaks included)
-#   scripts/test-sanitizers.sh thread     build-tsan/: the threaded tests under ThreadSanitizer
+#   scripts/test-sanitizers.sh thread     build-tsan/: the threaded tests and a short soak (with and
+#                                         without the editor) under ThreadSanitizer
 # JOBS limits the build's parallel jobs; extra arguments after the mode go to cmake.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -31,6 +32,10 @@ run_thread() {
     export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/scripts/sanitizers/tsan.supp"
     cd "$build"
     xvfb-run -a -s "-screen 0 1280x1024x24" tests/quellora_reliability_tests --gtest_filter="$threaded_filter"
+    # The plug-in inside a host: with the editor the host's thread is the plug-in's message
+    # thread; without it the plug-in runs a message thread of its own beside the audio.
+    xvfb-run -a -s "-screen 0 1280x1024x24" tools/soak/quellora-soak --seconds 20 --seed 7
+    xvfb-run -a -s "-screen 0 1280x1024x24" tools/soak/quellora-soak --seconds 20 --seed 7 --no-editor
 }
 
 case "$mode" in
