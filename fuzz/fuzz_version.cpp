@@ -1,7 +1,9 @@
 // Arbitrary bytes as the version document and as version strings. The checker's parsing and
 // decision sit inside its background check, so this drives the same steps: JSON parsing,
-// reading the three members as strings, and the decision through compareVersions.
+// reading the three members as strings, and the decision through compareVersions. Once the
+// checker offers them as one pure function of the reply's bytes, this calls that instead.
 #include "FuzzSupport.h"
+#include "plugin/Utf8Text.h"
 #include "plugin/VersionChecker.h"
 
 using namespace quellora;
@@ -53,7 +55,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const auto text = juce::String::fromUTF8(reinterpret_cast<const char*>(data), (int)size);
+    // The reply's bytes become text the way the product must read them: damaged UTF-8 is
+    // refused before any JUCE string sees it (JUCE's strings trust their bytes).
+    const auto decoded = decodeUtf8Text(data, size);
+    if (!decoded.has_value())
+        return 0;
+    const auto& text = *decoded;
 
     juce::var document;
     if (juce::JSON::parse(text, document).wasOk())

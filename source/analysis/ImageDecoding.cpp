@@ -1,5 +1,7 @@
 #include "analysis/ImageDecoding.h"
 
+#include <cstring>
+
 #define STB_IMAGE_IMPLEMENTATION
 #define STB_IMAGE_STATIC
 #define STBI_ONLY_PNG
@@ -29,8 +31,15 @@ static bool looksLikeBmp(const juce::uint8* bytes, size_t numBytes)
     return numBytes >= 2 && bytes[0] == 'B' && bytes[1] == 'M';
 }
 
-// BMP is not among JUCE's decoders: read it with stb and copy it into an ARGB image.
-static juce::Image decodeBmp(const juce::uint8* bytes, size_t numBytes)
+// JUCE's GIF decoder reads outside its code buffer on small images (the one-pixel GIF too).
+static bool looksLikeGif(const juce::uint8* bytes, size_t numBytes)
+{
+    return numBytes >= 4 && std::memcmp(bytes, "GIF8", 4) == 0;
+}
+
+// BMP is not among JUCE's decoders and its GIF decoder is unsafe: read both with stb and
+// copy the (first) picture into an ARGB image.
+static juce::Image decodeWithStb(const juce::uint8* bytes, size_t numBytes)
 {
     int width = 0, height = 0, channels = 0;
     auto* pixels = stbi_load_from_memory(bytes, (int)numBytes, &width, &height, &channels, 4);
@@ -67,8 +76,8 @@ juce::Image decodeImageData(const void* data, size_t numBytes)
     if (width <= 0 || height <= 0 || (juce::int64)width * (juce::int64)height > maxDecodedPixels)
         return {};
 
-    if (looksLikeBmp(bytes, numBytes))
-        return decodeBmp(bytes, numBytes);
+    if (looksLikeBmp(bytes, numBytes) || looksLikeGif(bytes, numBytes))
+        return decodeWithStb(bytes, numBytes);
 
     auto image = juce::ImageFileFormat::loadFrom(data, numBytes);
     if (!image.isValid() || image.getWidth() != width || image.getHeight() != height)

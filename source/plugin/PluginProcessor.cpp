@@ -2,6 +2,7 @@
 
 #include "analysis/ImageDecoding.h"
 #include "gui/QuelloraEditor.h"
+#include "plugin/Utf8Text.h"
 
 #include <cmath>
 
@@ -150,9 +151,25 @@ static void keepCurrentValuesForNonNumbers(juce::ValueTree& tree, const juce::Au
     }
 }
 
+// The binary XML wrapping as the framework writes it: magic number, text length, the text.
+// Unwrapped here rather than by the framework, which hands damaged UTF-8 to its parser.
+static std::unique_ptr<juce::XmlElement> readStateXml(const void* data, int sizeInBytes)
+{
+    constexpr juce::uint32 magicXmlNumber = 0x21324356;
+    if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt(data) != magicXmlNumber)
+        return {};
+    const auto length = (int)juce::ByteOrder::littleEndianInt(juce::addBytesToPointer(data, 4));
+    if (length <= 0)
+        return {};
+    const auto text = decodeUtf8Text(juce::addBytesToPointer(data, 8), (size_t)juce::jmin(sizeInBytes - 8, length));
+    if (!text.has_value())
+        return {};
+    return juce::parseXML(*text);
+}
+
 void QuelloraProcessor::setStateInformation(const void* data, int sizeInBytes)
 {
-    auto xml = getXmlFromBinary(data, sizeInBytes);
+    auto xml = readStateXml(data, sizeInBytes);
     if (xml == nullptr)
         return;
 

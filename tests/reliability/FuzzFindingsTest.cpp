@@ -1,0 +1,156 @@
+// Inputs the fuzzers found, kept as tests. Under the sanitizer build they also prove that no
+// byte outside a buffer is read.
+#include "ReliabilityFixtures.h"
+#include "analysis/ImageDecoding.h"
+#include "plugin/Utf8Text.h"
+#include "plugin/VersionChecker.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+using namespace quellora;
+using namespace quellora::reliability;
+
+namespace
+{
+
+// The smallest GIF, one transparent pixel: JUCE's own GIF decoder read before its code buffer.
+const unsigned char onePixelGif[] = {0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x01, 0x00, 0x01, 0x00, 0x80,
+                                     0x00, 0x00, 0xff, 0xff, 0xff, 0x00, 0x00, 0x00, 0x21, 0xf9, 0x04,
+                                     0x01, 0x00, 0x00, 0x00, 0x00, 0x2c, 0x00, 0x00, 0x00, 0x00, 0x01,
+                                     0x00, 0x01, 0x00, 0x00, 0x02, 0x02, 0x44, 0x01, 0x00, 0x3b};
+
+// A state block whose text is cut by bytes that are not UTF-8: the framework's parser ran
+// past the end of its string on such a block.
+juce::MemoryBlock stateWithBrokenUtf8(QuelloraProcessor& processor)
+{
+    juce::MemoryBlock block;
+    processor.getStateInformation(block);
+    auto* bytes = static_cast<unsigned char*>(block.getData());
+    for (size_t i = block.getSize() / 2; i < block.getSize() / 2 + 24; ++i)
+        bytes[i] = 0xff;
+    return block;
+}
+
+} // namespace
+
+TEST(FuzzFindings, OnePixelGifDecodesToItsPixel)
+{
+    const auto picture = decodeImageData(onePixelGif, sizeof(onePixelGif));
+    ASSERT_TRUE(picture.isValid());
+    EXPECT_EQ(picture.getWidth(), 1);
+    EXPECT_EQ(picture.getHeight(), 1);
+    EXPECT_EQ(picture.getPixelAt(0, 0).getAlpha(), 0); // the transparent index
+    // Cut short at every length, it never decodes into something larger than it claims.
+    for (size_t n = 0; n < sizeof(onePixelGif); ++n)
+    {
+        const auto cut = decodeImageData(onePixelGif, n);
+        EXPECT_TRUE(!cut.isValid() || (cut.getWidth() == 1 && cut.getHeight() == 1)) << n;
+    }
+}
+
+TEST(FuzzFindings, StateWithBrokenUtf8IsIgnored)
+{
+    QuelloraProcessor processor;
+    setParameter(processor, decayTime, 9.0f);
+    const auto damaged = stateWithBrokenUtf8(processor);
+    setParameter(processor, decayTime, 4.0f);
+    processor.setStateInformation(damaged.getData(), (int)damaged.getSize());
+    EXPECT_NEAR(processor.getParameterValue(decayTime), 4.0f, 1e-4f);
+}
+
+TEST(FuzzFindings, Utf8TextRefusesDamagedSequencesAndEndsAtZero)
+{
+    struct Case
+    {
+        const char* bytes;
+        size_t size;
+        const char* text; // null: refused
+    };
+    const Case cases[] = {
+        {"plain", 5, "plain"},
+        {"caf\xc3\xa9", 5, "caf\xc3\xa9"},
+        {"ab\0\xff\xff", 5, "ab"},        // the text ends at the zero byte
+        {"\xff\xff\xff\xff", 4, nullptr}, // no valid lead byte
+        {"ok\xe2\x82", 4, nullptr},       // a sequence cut off by the end
+        {"\xf4\x90\x80\x80", 4, nullptr}, // beyond the last code point
+        {"x\xc3(", 3, nullptr},           // a lead byte without its continuation
+    };
+    for (const auto& c : cases)
+    {
+        const auto text = decodeUtf8Text(c.bytes, c.size);
+        if (c.text == nullptr)
+            EXPECT_FALSE(text.has_value()) << juce::String::toHexString(c.bytes, (int)c.size);
+        else
+        {
+            ASSERT_TRUE(text.has_value());
+            EXPECT_EQ(*text, juce::String::fromUTF8(c.text));
+        }
+    }
+}
+
+namespace
+{
+
+// Answers every request on 127.0.0.1 with the same body until stopped.
+class OneAnswerServer
+{
+public:
+    explicit OneAnswerServer(juce::MemoryBlock responseBody) : body(std::move(responseBody))
+    {
+        if (listener.createListener(0, "127.0.0.1"))
+            worker = std::thread([this] { serve(); });
+    }
+    ~OneAnswerServer()
+    {
+        running.store(false);
+        listener.close();
+        if (worker.joinable())
+            worker.join();
+    }
+    juce::String baseUrl() const { return "http://127.0.0.1:" + juce::String(listener.getBoundPort()); }
+    std::atomic<int> answered{0};
+
+private:
+    void serve()
+    {
+        while (running.load())
+        {
+            if (listener.waitUntilReady(true, 50) != 1)
+                continue;
+            std::unique_ptr<juce::StreamingSocket> client(listener.waitForNextConnection());
+            if (client == nullptr)
+                continue;
+            char request[4096];
+            client->waitUntilReady(true, 2000);
+            client->read(request, sizeof(request), false);
+            const juce::String head =
+                "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
+                juce::String((int)body.getSize()) + "\r\nConnection: close\r\n\r\n";
+            client->write(head.toRawUTF8(), (int)head.getNumBytesAsUTF8());
+            client->write(body.getData(), (int)body.getSize());
+            answered.fetch_add(1);
+        }
+    }
+
+    juce::MemoryBlock body;
+    juce::StreamingSocket listener;
+    std::atomic<bool> running{true};
+    std::thread worker;
+};
+
+} // namespace
+
+// A damaged reply from the web site: the check must end without reading outside the reply and
+// without changing the outcome.
+TEST(FuzzFindings, VersionDocumentWithBrokenUtf8ChangesNothing)
+{
+    const char reply[] =
+        "{\"latest_version\": \"9.\xff\xff\xff\xff\", \"min_version\": \"\xf4\x90\x80\x80\"}";
+    OneAnswerServer server(juce::MemoryBlock(reply, sizeof(reply) - 1));
+    VersionChecker checker(server.baseUrl(), true);
+    EXPECT_TRUE(pumpUntil([&] { return !checker.isCheckRunning(); }, 15000));
+    EXPECT_EQ(checker.getStatus(), VersionChecker::Status::upToDate);
+}
