@@ -20,6 +20,15 @@ juce::String member(const juce::var& document, const char* key)
                                                          : juce::String();
 }
 
+bool hasOverlongNumber(const juce::String& text)
+{
+    int run = 0;
+    for (auto p = text.getCharPointer(); !p.isEmpty(); ++p)
+        if ((run = juce::CharacterFunctions::isDigit(*p) ? run + 1 : 0) > 18)
+            return true;
+    return false;
+}
+
 VersionChecker::Status decide(const juce::String& latest, const juce::String& minimum)
 {
     if (minimum.isNotEmpty() && VersionChecker::compareVersions(installedVersion, minimum) < 0)
@@ -63,7 +72,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto& text = *decoded;
 
     juce::var document;
-    if (juce::JSON::parse(text, document).wasOk())
+    // JUCE 7.0.5's JSON parser multiplies a 64-bit integer past its range on numbers of twenty
+    // digits and more (undefined behaviour); the checker has to refuse such a reply first, and
+    // so does this until it offers its own parsing.
+    if (!hasOverlongNumber(text) && juce::JSON::parse(text, document).wasOk())
     {
         const auto latest = member(document, "latest_version");
         const auto minimum = member(document, "min_version");

@@ -1,7 +1,5 @@
 #include "analysis/ImageDecoding.h"
 
-#include <cstring>
-
 #define STB_IMAGE_IMPLEMENTATION
 #define STB_IMAGE_STATIC
 #define STBI_ONLY_PNG
@@ -26,19 +24,9 @@
 namespace quellora
 {
 
-static bool looksLikeBmp(const juce::uint8* bytes, size_t numBytes)
-{
-    return numBytes >= 2 && bytes[0] == 'B' && bytes[1] == 'M';
-}
-
-// JUCE's GIF decoder reads outside its code buffer on small images (the one-pixel GIF too).
-static bool looksLikeGif(const juce::uint8* bytes, size_t numBytes)
-{
-    return numBytes >= 4 && std::memcmp(bytes, "GIF8", 4) == 0;
-}
-
-// BMP is not among JUCE's decoders and its GIF decoder is unsafe: read both with stb and
-// copy the (first) picture into an ARGB image.
+// Every format is read with stb. JUCE has no BMP decoder, its GIF decoder reads outside its
+// code buffer (the one-pixel GIF is enough), and built against the system's libpng its PNG
+// error handler returns where libpng expects a jump, so a damaged PNG crashes the host.
 static juce::Image decodeWithStb(const juce::uint8* bytes, size_t numBytes)
 {
     int width = 0, height = 0, channels = 0;
@@ -76,10 +64,7 @@ juce::Image decodeImageData(const void* data, size_t numBytes)
     if (width <= 0 || height <= 0 || (juce::int64)width * (juce::int64)height > maxDecodedPixels)
         return {};
 
-    if (looksLikeBmp(bytes, numBytes) || looksLikeGif(bytes, numBytes))
-        return decodeWithStb(bytes, numBytes);
-
-    auto image = juce::ImageFileFormat::loadFrom(data, numBytes);
+    auto image = decodeWithStb(bytes, numBytes);
     if (!image.isValid() || image.getWidth() != width || image.getHeight() != height)
         return {};
     return image;

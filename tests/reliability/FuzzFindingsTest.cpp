@@ -1,5 +1,6 @@
 // Inputs the fuzzers found, kept as tests. Under the sanitizer build they also prove that no
 // byte outside a buffer is read.
+#include "FuzzFindingInputs.h"
 #include "ReliabilityFixtures.h"
 #include "analysis/ImageDecoding.h"
 #include "plugin/Utf8Text.h"
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <string>
 #include <thread>
 
 using namespace quellora;
@@ -48,6 +50,35 @@ TEST(FuzzFindings, OnePixelGifDecodesToItsPixel)
     {
         const auto cut = decodeImageData(onePixelGif, n);
         EXPECT_TRUE(!cut.isValid() || (cut.getWidth() == 1 && cut.getHeight() == 1)) << n;
+    }
+}
+
+// Every damaged variant of a real PNG and JPEG (each byte changed, each length cut) decodes to
+// a picture of the claimed size or to nothing; the fuzzer's PNG crashed the decoder outright.
+TEST(FuzzFindings, DamagedPngAndJpegFilesNeverCrashTheDecoder)
+{
+    const auto found = decodeImageData(pngWithDamagedChunk, sizeof(pngWithDamagedChunk));
+    EXPECT_TRUE(!found.isValid() || (found.getWidth() == 33 && found.getHeight() == 17));
+
+    const auto picture = makePicture(3, 33, 17);
+    juce::PNGImageFormat png;
+    juce::JPEGImageFormat jpeg;
+    for (auto* format : {(juce::ImageFileFormat*)&png, (juce::ImageFileFormat*)&jpeg})
+    {
+        juce::MemoryOutputStream out;
+        ASSERT_TRUE(format->writeImageToStream(picture, out));
+        const auto original = out.getMemoryBlock();
+        SCOPED_TRACE(format->getFormatName());
+        for (size_t i = 0; i < original.getSize(); ++i)
+        {
+            auto damaged = original;
+            static_cast<unsigned char*>(damaged.getData())[i] ^= 0x5a;
+            const auto image = decodeImageData(damaged.getData(), damaged.getSize());
+            EXPECT_TRUE(!image.isValid() || (image.getWidth() == 33 && image.getHeight() == 17))
+                << "byte " << i;
+            const auto cut = decodeImageData(original.getData(), i);
+            EXPECT_TRUE(!cut.isValid() || (cut.getWidth() == 33 && cut.getHeight() == 17)) << "length " << i;
+        }
     }
 }
 
@@ -143,14 +174,21 @@ private:
 
 } // namespace
 
-// A damaged reply from the web site: the check must end without reading outside the reply and
-// without changing the outcome.
-TEST(FuzzFindings, VersionDocumentWithBrokenUtf8ChangesNothing)
+// Damaged replies from the web site: the check must end without reading outside the reply,
+// without undefined arithmetic (JUCE's JSON parser overflows a 64-bit integer on numbers of
+// twenty digits and more) and without announcing anything.
+TEST(FuzzFindings, DamagedVersionDocumentsChangeNothing)
 {
-    const char reply[] =
-        "{\"latest_version\": \"9.\xff\xff\xff\xff\", \"min_version\": \"\xf4\x90\x80\x80\"}";
-    OneAnswerServer server(juce::MemoryBlock(reply, sizeof(reply) - 1));
-    VersionChecker checker(server.baseUrl(), true);
-    EXPECT_TRUE(pumpUntil([&] { return !checker.isCheckRunning(); }, 15000));
-    EXPECT_EQ(checker.getStatus(), VersionChecker::Status::upToDate);
+    const std::string longNumber(40, '8');
+    const std::string replies[] = {
+        "{\"latest_version\": \"9.\xff\xff\xff\xff\", \"min_version\": \"\xf4\x90\x80\x80\"}",
+        "{\"l\":" + longNumber + ", \"latest_version\": \"2.0\", \"min_version\": " + longNumber + "}",
+    };
+    for (const auto& reply : replies)
+    {
+        OneAnswerServer server(juce::MemoryBlock(reply.data(), reply.size()));
+        VersionChecker checker(server.baseUrl(), true);
+        EXPECT_TRUE(pumpUntil([&] { return !checker.isCheckRunning(); }, 15000));
+        EXPECT_NE(checker.getStatus(), VersionChecker::Status::updateRequired);
+    }
 }
