@@ -3,6 +3,7 @@
 // reading the three members as strings, and the decision through compareVersions. Once the
 // checker offers them as one pure function of the reply's bytes, this calls that instead.
 #include "FuzzSupport.h"
+#include "plugin/NumberText.h"
 #include "plugin/Utf8Text.h"
 #include "plugin/VersionChecker.h"
 
@@ -18,15 +19,6 @@ juce::String member(const juce::var& document, const char* key)
     auto* object = document.getDynamicObject();
     return object != nullptr && object->hasProperty(key) ? object->getProperty(key).toString()
                                                          : juce::String();
-}
-
-bool hasOverlongNumber(const juce::String& text)
-{
-    int run = 0;
-    for (auto p = text.getCharPointer(); !p.isEmpty(); ++p)
-        if ((run = juce::CharacterFunctions::isDigit(*p) ? run + 1 : 0) > 18)
-            return true;
-    return false;
 }
 
 VersionChecker::Status decide(const juce::String& latest, const juce::String& minimum)
@@ -72,10 +64,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto& text = *decoded;
 
     juce::var document;
-    // JUCE 7.0.5's JSON parser multiplies a 64-bit integer past its range on numbers of twenty
-    // digits and more (undefined behaviour); the checker has to refuse such a reply first, and
-    // so does this until it offers its own parsing.
-    if (!hasOverlongNumber(text) && juce::JSON::parse(text, document).wasOk())
+    // JUCE 7.0.5's JSON parser overflows its accumulators on long numbers and exponents
+    // (undefined behaviour); the checker has to refuse such a reply first, and so does this
+    // until the checker offers its own parsing.
+    if (!hasUnreadableNumber(text) && juce::JSON::parse(text, document).wasOk())
     {
         const auto latest = member(document, "latest_version");
         const auto minimum = member(document, "min_version");

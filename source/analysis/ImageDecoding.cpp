@@ -51,6 +51,51 @@ static juce::Image decodeWithStb(const juce::uint8* bytes, size_t numBytes)
     return image;
 }
 
+// stb's JPEG reader trusts a Huffman table's symbol count and writes past its 256 entries when
+// the sixteen counts add up to more. Walk the markers as stb does (scans skipped) and refuse
+// such a file; anything that is not a JPEG passes.
+static bool jpegHuffmanTablesFit(const juce::uint8* bytes, size_t numBytes)
+{
+    auto at = [&](size_t i) -> int { return i < numBytes ? bytes[i] : 0; }; // stb reads 0 past the end
+    if (numBytes < 2 || at(0) != 0xff || at(1) != 0xd8)
+        return true;
+    size_t pos = 2;
+    while (pos + 1 < numBytes)
+    {
+        if (at(pos) != 0xff)
+        {
+            ++pos; // entropy-coded data between markers
+            continue;
+        }
+        const int marker = at(pos + 1);
+        if (marker == 0xff || marker == 0x00 || marker == 0x01 || (marker >= 0xd0 && marker <= 0xd8))
+        {
+            pos += marker == 0xff ? 1 : 2;
+            continue;
+        }
+        if (marker == 0xd9)
+            return true;
+        const size_t length = (size_t)(at(pos + 2) << 8 | at(pos + 3));
+        if (marker == 0xc4)
+        {
+            long remaining = (long)length - 2;
+            size_t q = pos + 4;
+            while (remaining > 0)
+            {
+                int symbols = 0;
+                for (size_t i = 1; i <= 16; ++i)
+                    symbols += at(q + i);
+                if (symbols > 256)
+                    return false;
+                q += 17 + (size_t)symbols;
+                remaining -= 17 + symbols;
+            }
+        }
+        pos += 2 + juce::jmax((size_t)2, length);
+    }
+    return true;
+}
+
 juce::Image decodeImageData(const void* data, size_t numBytes)
 {
     const auto* bytes = static_cast<const juce::uint8*>(data);
@@ -62,6 +107,9 @@ juce::Image decodeImageData(const void* data, size_t numBytes)
     if (!stbi_info_from_memory(bytes, (int)numBytes, &width, &height, &channels))
         return {};
     if (width <= 0 || height <= 0 || (juce::int64)width * (juce::int64)height > maxDecodedPixels)
+        return {};
+
+    if (!jpegHuffmanTablesFit(bytes, numBytes))
         return {};
 
     auto image = decodeWithStb(bytes, numBytes);

@@ -2,6 +2,7 @@
 
 #include "analysis/ImageDecoding.h"
 #include "gui/QuelloraEditor.h"
+#include "plugin/NumberText.h"
 #include "plugin/Utf8Text.h"
 
 #include <cmath>
@@ -137,8 +138,9 @@ void QuelloraProcessor::getStateInformation(juce::MemoryBlock& destination)
         copyXmlToBinary(*xml, destination);
 }
 
-// A damaged state may carry values that read as NaN or infinity, which no range clamps; such
-// a parameter keeps its current value instead of handing the audio thread a non-number.
+// A damaged state may carry values that read as NaN or infinity, which no range clamps, or
+// numbers too long for JUCE to read safely; such a parameter keeps its current value instead
+// of handing the audio thread a non-number.
 static void keepCurrentValuesForNonNumbers(juce::ValueTree& tree, const juce::AudioProcessorValueTreeState& parameters)
 {
     for (auto child : tree)
@@ -146,7 +148,8 @@ static void keepCurrentValuesForNonNumbers(juce::ValueTree& tree, const juce::Au
         const auto id = child.getProperty("id").toString();
         if (!child.hasType("PARAM") || !child.hasProperty("value") || parameters.getParameter(id) == nullptr)
             continue;
-        if (!std::isfinite((float)child.getProperty("value")))
+        const auto& value = child.getProperty("value");
+        if (hasUnreadableNumber(value.toString()) || !std::isfinite((float)value))
             child.setProperty("value", parameters.getRawParameterValue(id)->load(), nullptr);
     }
 }

@@ -3,6 +3,7 @@
 #include "FuzzFindingInputs.h"
 #include "ReliabilityFixtures.h"
 #include "analysis/ImageDecoding.h"
+#include "plugin/NumberText.h"
 #include "plugin/Utf8Text.h"
 #include "plugin/VersionChecker.h"
 
@@ -82,6 +83,26 @@ TEST(FuzzFindings, DamagedPngAndJpegFilesNeverCrashTheDecoder)
     }
 }
 
+TEST(FuzzFindings, JpegWhoseHuffmanTableOverflowsIsRefused)
+{
+    EXPECT_FALSE(
+        decodeImageData(jpegWithOverfullHuffmanTable, sizeof(jpegWithOverfullHuffmanTable)).isValid());
+
+    // The same damage made by hand in a real JPEG: the first table's counts claim 16 * 255.
+    juce::MemoryOutputStream out;
+    juce::JPEGImageFormat().writeImageToStream(makePicture(4, 24, 24), out);
+    auto jpeg = out.getMemoryBlock();
+    ASSERT_TRUE(decodeImageData(jpeg.getData(), jpeg.getSize()).isValid());
+    auto* bytes = static_cast<unsigned char*>(jpeg.getData());
+    size_t table = 0;
+    while (table + 1 < jpeg.getSize() && !(bytes[table] == 0xff && bytes[table + 1] == 0xc4))
+        ++table;
+    ASSERT_LT(table + 21, jpeg.getSize());
+    for (size_t i = table + 5; i < table + 21; ++i)
+        bytes[i] = 0xff;
+    EXPECT_FALSE(decodeImageData(jpeg.getData(), jpeg.getSize()).isValid());
+}
+
 TEST(FuzzFindings, StateWithBrokenUtf8IsIgnored)
 {
     QuelloraProcessor processor;
@@ -90,6 +111,36 @@ TEST(FuzzFindings, StateWithBrokenUtf8IsIgnored)
     setParameter(processor, decayTime, 4.0f);
     processor.setStateInformation(damaged.getData(), (int)damaged.getSize());
     EXPECT_NEAR(processor.getParameterValue(decayTime), 4.0f, 1e-4f);
+}
+
+TEST(FuzzFindings, NumbersTooLongForJuceToReadAreRecognised)
+{
+    struct Case
+    {
+        const char* text;
+        bool unreadable;
+    };
+    const Case cases[] = {
+        {"0.3499999940395355", false}, {"1e308", false},          {"2.5e-123456789", false},
+        {"555E5555555555", true},      {"1e+1234567890", true},   {"1234567890123456789", true},
+        {"123456789012345678", false}, {"[1.0.0, 12345]", false}, {"e1234567890", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(hasUnreadableNumber(c.text), c.unreadable) << c.text;
+}
+
+TEST(FuzzFindings, StateWithAnExponentTooLongToReadKeepsTheValue)
+{
+    QuelloraProcessor processor;
+    setParameter(processor, preDelay, 33.0f);
+    auto state = processor.parameters.copyState();
+    for (auto child : state)
+        if (child.getProperty("id").toString() == "preDelay")
+            child.setProperty("value", "1e-5555555555", nullptr);
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary(*state.createXml(), block);
+    processor.setStateInformation(block.getData(), (int)block.getSize());
+    EXPECT_NEAR(processor.getParameterValue(preDelay), 33.0f, 1e-3f);
 }
 
 TEST(FuzzFindings, Utf8TextRefusesDamagedSequencesAndEndsAtZero)
@@ -175,14 +226,15 @@ private:
 } // namespace
 
 // Damaged replies from the web site: the check must end without reading outside the reply,
-// without undefined arithmetic (JUCE's JSON parser overflows a 64-bit integer on numbers of
-// twenty digits and more) and without announcing anything.
+// without undefined arithmetic (JUCE's JSON parser overflows its accumulators on numbers of
+// nineteen digits and on exponents of ten) and without announcing anything.
 TEST(FuzzFindings, DamagedVersionDocumentsChangeNothing)
 {
     const std::string longNumber(40, '8');
     const std::string replies[] = {
         "{\"latest_version\": \"9.\xff\xff\xff\xff\", \"min_version\": \"\xf4\x90\x80\x80\"}",
         "{\"l\":" + longNumber + ", \"latest_version\": \"2.0\", \"min_version\": " + longNumber + "}",
+        "[21, 555E5555555555, {\"min_version\": 9e-9999999999}]",
     };
     for (const auto& reply : replies)
     {
