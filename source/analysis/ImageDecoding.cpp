@@ -102,14 +102,15 @@ juce::Image decodeImageData(const void* data, size_t numBytes)
     if (bytes == nullptr || numBytes == 0 || (juce::int64)numBytes > maxImageFileBytes)
         return {};
 
+    // stb reads the Huffman tables already while it reads the header.
+    if (!jpegHuffmanTablesFit(bytes, numBytes))
+        return {};
+
     // Read the header first, so that a tiny file claiming a giant picture never allocates it.
     int width = 0, height = 0, channels = 0;
     if (!stbi_info_from_memory(bytes, (int)numBytes, &width, &height, &channels))
         return {};
     if (width <= 0 || height <= 0 || (juce::int64)width * (juce::int64)height > maxDecodedPixels)
-        return {};
-
-    if (!jpegHuffmanTablesFit(bytes, numBytes))
         return {};
 
     auto image = decodeWithStb(bytes, numBytes);
