@@ -87,6 +87,9 @@ TEST(FuzzFindings, JpegWhoseHuffmanTableOverflowsIsRefused)
 {
     EXPECT_FALSE(
         decodeImageData(jpegWithOverfullHuffmanTable, sizeof(jpegWithOverfullHuffmanTable)).isValid());
+    EXPECT_FALSE(
+        decodeImageData(jpegHeaderWithOverfullHuffmanTable, sizeof(jpegHeaderWithOverfullHuffmanTable))
+            .isValid());
 
     // The same damage made by hand in a real JPEG: the first table's counts claim 16 * 255.
     juce::MemoryOutputStream out;
