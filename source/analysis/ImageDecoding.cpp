@@ -57,9 +57,13 @@ static juce::Image decodeWithStb(const juce::uint8* bytes, size_t numBytes)
 static bool jpegHuffmanTablesFit(const juce::uint8* bytes, size_t numBytes)
 {
     auto at = [&](size_t i) -> int { return i < numBytes ? bytes[i] : 0; }; // stb reads 0 past the end
-    if (numBytes < 2 || at(0) != 0xff || at(1) != 0xd8)
+    // Like stb, take any run of 0xff bytes before the start-of-image marker as fill.
+    size_t pos = 0;
+    while (pos < numBytes && at(pos) == 0xff)
+        ++pos;
+    if (pos == 0 || at(pos) != 0xd8)
         return true;
-    size_t pos = 2;
+    ++pos;
     while (pos + 1 < numBytes)
     {
         if (at(pos) != 0xff)

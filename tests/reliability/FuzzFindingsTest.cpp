@@ -90,6 +90,9 @@ TEST(FuzzFindings, JpegWhoseHuffmanTableOverflowsIsRefused)
     EXPECT_FALSE(
         decodeImageData(jpegHeaderWithOverfullHuffmanTable, sizeof(jpegHeaderWithOverfullHuffmanTable))
             .isValid());
+    EXPECT_FALSE(decodeImageData(jpegAfterFillBytesWithOverfullHuffmanTable,
+                                 sizeof(jpegAfterFillBytesWithOverfullHuffmanTable))
+                     .isValid());
 
     // The same damage made by hand in a real JPEG: the first table's counts claim 16 * 255.
     juce::MemoryOutputStream out;
@@ -191,9 +194,9 @@ public:
     ~OneAnswerServer()
     {
         running.store(false);
-        listener.close();
         if (worker.joinable())
             worker.join();
+        listener.close();
     }
     juce::String baseUrl() const { return "http://127.0.0.1:" + juce::String(listener.getBoundPort()); }
     std::atomic<int> answered{0};

@@ -291,10 +291,19 @@ void SoakRun::loadPicture()
         if (param->getStringAttribute("id") == "analysisMode")
             param->setAttribute("value", mode);
     restorePluginState(*instance, *state);
-    waitForAnalysis();
 
-    const auto after = pluginStateOf(*instance);
-    if (after == nullptr || after->getStringAttribute("imageFilePath") != copy.getFullPathName())
+    // A restore off the plug-in's message thread loads the picture there, later: the saved
+    // state shows when it has.
+    const auto giveUp = juce::Time::getMillisecondCounter() + 10000;
+    auto pathShown = [&]
+    {
+        const auto after = pluginStateOf(*instance);
+        return after != nullptr && after->getStringAttribute("imageFilePath") == copy.getFullPathName();
+    };
+    while (!pathShown() && juce::Time::getMillisecondCounter() < giveUp)
+        pumpMessages(1);
+    waitForAnalysis();
+    if (!pathShown())
         fault("the restored picture path did not come back in the saved state");
     ++result.pictureLoads;
 }
