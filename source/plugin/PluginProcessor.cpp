@@ -154,6 +154,17 @@ static void keepCurrentValuesForNonNumbers(juce::ValueTree& tree, const juce::Au
     }
 }
 
+// JUCE's XML parser loops forever on a processing instruction followed by text inside an
+// element ("<a><?x?>b</a>"). A state holds none but the XML declaration at its start, so a
+// block with another one is refused like any that does not parse.
+static bool hasInstructionAfterDeclaration(const juce::String& text)
+{
+    auto rest = text.trimStart();
+    if (rest.startsWith("<?"))
+        rest = rest.fromFirstOccurrenceOf("?>", false, false);
+    return rest.contains("<?");
+}
+
 // The binary XML wrapping as the framework writes it: magic number, text length, the text.
 // Unwrapped here rather than by the framework, which hands damaged UTF-8 to its parser.
 static std::unique_ptr<juce::XmlElement> readStateXml(const void* data, int sizeInBytes)
@@ -165,7 +176,7 @@ static std::unique_ptr<juce::XmlElement> readStateXml(const void* data, int size
     if (length <= 0)
         return {};
     const auto text = decodeUtf8Text(juce::addBytesToPointer(data, 8), (size_t)juce::jmin(sizeInBytes - 8, length));
-    if (!text.has_value())
+    if (!text.has_value() || hasInstructionAfterDeclaration(*text))
         return {};
     return juce::parseXML(*text);
 }

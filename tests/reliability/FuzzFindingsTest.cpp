@@ -109,6 +109,30 @@ TEST(FuzzFindings, JpegWhoseHuffmanTableOverflowsIsRefused)
     EXPECT_FALSE(decodeImageData(jpeg.getData(), jpeg.getSize()).isValid());
 }
 
+// JUCE's XML parser never returns on these: a processing instruction followed by text inside
+// an element. Such blocks are refused; without that, this test hangs.
+TEST(FuzzFindings, StatesThatHungTheXmlParserAreRefused)
+{
+    QuelloraProcessor processor;
+    setParameter(processor, wetDryMix, 61.0f);
+    processor.setStateInformation(stateThatHungTheXmlParser, (int)sizeof(stateThatHungTheXmlParser));
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary(juce::XmlElement("QUELLORA_STATE"), block);
+    block.removeSection(block.getSize() - 1, 1);
+    const juce::String tail = "<PARAM id=\"wetDryMix\" value=\"5\"/><?x?>b</QUELLORA_STATE>";
+    block.append(tail.toRawUTF8(), tail.getNumBytesAsUTF8());
+    static_cast<juce::uint32*>(block.getData())[1] = (juce::uint32)(block.getSize() - 8);
+    processor.setStateInformation(block.getData(), (int)block.getSize());
+    EXPECT_NEAR(processor.getParameterValue(wetDryMix), 61.0f, 1e-3f);
+
+    // The declaration a saved state starts with is still read.
+    juce::MemoryBlock saved;
+    processor.getStateInformation(saved);
+    setParameter(processor, wetDryMix, 10.0f);
+    processor.setStateInformation(saved.getData(), (int)saved.getSize());
+    EXPECT_NEAR(processor.getParameterValue(wetDryMix), 61.0f, 1e-3f);
+}
+
 TEST(FuzzFindings, StateWithBrokenUtf8IsIgnored)
 {
     QuelloraProcessor processor;
