@@ -10,8 +10,6 @@
 
 #define STB_IMAGE_IMPLEMENTATION
 #define STB_IMAGE_STATIC
-#define STBI_ONLY_PNG
-#define STBI_ONLY_JPEG
 #define STBI_ONLY_GIF
 #define STBI_ONLY_BMP
 #define STBI_NO_STDIO
@@ -24,6 +22,7 @@
 #pragma GCC diagnostic ignored "-Wsign-compare"
 #pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wunused-parameter"
 #endif
 #include <stb_image.h>
 #if defined(__GNUC__)
@@ -32,6 +31,12 @@
 
 namespace quellora
 {
+
+// Checked on the header's claim, before any pixel memory is allocated.
+static bool isAcceptableSize(juce::uint64 width, juce::uint64 height)
+{
+    return width > 0 && height > 0 && width * height <= (juce::uint64)maxDecodedPixels;
+}
 
 static bool looksLikeBmp(const juce::uint8* bytes, size_t numBytes)
 {
@@ -75,12 +80,13 @@ static bool bmpHoldsAllItsPixels(const juce::uint8* bytes, size_t numBytes)
 namespace
 {
 // libjpeg reports a fatal error by calling error_exit, which must not return: it jumps back
-// into the decoder's frame. A premature end of the data is only a warning to libjpeg.
+// into the decoder's frame. Damaged or missing scan data are only warnings to libjpeg, which
+// then fills in grey; such a file is refused like any that does not decode.
 struct JpegErrors
 {
     jpeg_error_mgr manager;
     std::jmp_buf jump;
-    bool endedEarly;
+    bool damaged;
 };
 
 void jpegErrorExit(j_common_ptr info)
@@ -91,8 +97,12 @@ void jpegErrorExit(j_common_ptr info)
 void jpegEmitMessage(j_common_ptr info, int level)
 {
     auto* errors = reinterpret_cast<JpegErrors*>(info->err);
-    if (level < 0 && errors->manager.msg_code == JWRN_JPEG_EOF)
-        errors->endedEarly = true;
+    if (level >= 0)
+        return;
+    const auto code = errors->manager.msg_code;
+    if (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER || code == JWRN_HUFF_BAD_CODE ||
+        code == JWRN_MUST_RESYNC)
+        errors->damaged = true;
 }
 
 void jpegSilence(j_common_ptr) {}
@@ -117,22 +127,27 @@ static juce::Image decodeJpeg(const juce::uint8* bytes, size_t numBytes)
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, bytes, (unsigned long)numBytes);
     jpeg_read_header(&info, TRUE);
+    if (!isAcceptableSize(info.image_width, info.image_height))
+    {
+        jpeg_destroy_decompress(&info);
+        return {};
+    }
     info.out_color_space = JCS_RGB;
     jpeg_start_decompress(&info);
 
     const auto width = (size_t)info.output_width, height = (size_t)info.output_height;
-    if (info.output_components != 3 || (juce::int64)(width * height) > maxDecodedPixels)
+    if (info.output_components != 3 || !isAcceptableSize(width, height))
     {
         jpeg_destroy_decompress(&info);
         return {};
     }
     pixels.resize(width * height * 3);
-    while (info.output_scanline < info.output_height && !errors.endedEarly)
+    while (info.output_scanline < info.output_height && !errors.damaged)
     {
         JSAMPROW row = pixels.data() + (size_t)info.output_scanline * width * 3;
         jpeg_read_scanlines(&info, &row, 1);
     }
-    const bool complete = !errors.endedEarly;
+    const bool complete = !errors.damaged;
     if (complete)
         jpeg_finish_decompress(&info);
     jpeg_destroy_decompress(&info);
@@ -182,6 +197,11 @@ static juce::Image decodePng(const juce::uint8* bytes, size_t numBytes)
     png.flags |= PNG_IMAGE_FLAG_16BIT_sRGB;
     png.format = PNG_FORMAT_RGBA;
     const auto width = (int)png.width, height = (int)png.height;
+    if (!isAcceptableSize(png.width, png.height))
+    {
+        png_image_free(&png);
+        return {};
+    }
     std::vector<juce::uint8> pixels;
     try
     {
@@ -200,8 +220,8 @@ static juce::Image decodePng(const juce::uint8* bytes, size_t numBytes)
     return imageFromRgba(pixels.data(), width, height);
 }
 
-// BMP is not among JUCE's decoders, and JUCE's GIF reader trusts its input: both are read
-// with stb and copied into an ARGB image.
+// BMP is not among JUCE's decoders, and JUCE's GIF reader reads outside its code buffer
+// (the one-pixel GIF is enough): both are read with stb and copied into an ARGB image.
 static juce::Image decodeWithStb(const juce::uint8* bytes, size_t numBytes)
 {
     int width = 0, height = 0, channels = 0;
@@ -220,20 +240,24 @@ juce::Image decodeImageData(const void* data, size_t numBytes)
     if (bytes == nullptr || numBytes == 0 || (juce::int64)numBytes > maxImageFileBytes)
         return {};
 
-    // Read the header first, so that a tiny file claiming a giant picture never allocates it.
-    int width = 0, height = 0, channels = 0;
-    if (!stbi_info_from_memory(bytes, (int)numBytes, &width, &height, &channels))
-        return {};
-    if (width <= 0 || height <= 0 || (juce::int64)width * (juce::int64)height > maxDecodedPixels)
-        return {};
-
+    // Each reader checks the header's claim first, so that a tiny file claiming a giant
+    // picture never allocates it.
     if (looksLikePng(bytes, numBytes))
         return decodePng(bytes, numBytes);
     if (looksLikeJpeg(bytes, numBytes))
         return decodeJpeg(bytes, numBytes);
+
+    int width = 0, height = 0, channels = 0;
+    if (!stbi_info_from_memory(bytes, (int)numBytes, &width, &height, &channels))
+        return {};
+    if (!isAcceptableSize((juce::uint64)juce::jmax(width, 0), (juce::uint64)juce::jmax(height, 0)))
+        return {};
     if (looksLikeBmp(bytes, numBytes) && !bmpHoldsAllItsPixels(bytes, numBytes))
         return {};
-    return decodeWithStb(bytes, numBytes);
+    auto image = decodeWithStb(bytes, numBytes);
+    if (!image.isValid() || image.getWidth() != width || image.getHeight() != height)
+        return {};
+    return image;
 }
 
 juce::Image decodeImageFile(const juce::File& file)

@@ -10,7 +10,8 @@ namespace quellora
 inline constexpr juce::int64 maxDecodedPixels = 100 * 1000 * 1000;
 inline constexpr juce::int64 maxImageFileBytes = 512 * 1024 * 1024;
 
-// Decodes a PNG (libpng), JPEG (libjpeg), GIF or BMP (stb) file, each read defensively.
+// Decodes a PNG (libpng), JPEG (libjpeg), GIF or BMP (stb) file, each read defensively;
+// JUCE's own readers crash on damaged files.
 // Returns an invalid image for anything that is not a
 // readable picture of an acceptable size.
 juce::Image decodeImageFile(const juce::File& file);
