@@ -1,5 +1,8 @@
 #include "plugin/VersionChecker.h"
 
+#include "plugin/NumberText.h"
+#include "plugin/Utf8Text.h"
+
 #include <atomic>
 #include <chrono>
 #include <mutex>
@@ -67,10 +70,10 @@ struct ScopedDetach
     ~ScopedDetach() { request.detach(); }
 };
 
-// The response body as text; nothing when the request failed, was cut short, answered
-// with anything but 200 or sent more than a version document can be.
-std::optional<juce::String> downloadBody(const juce::String& address, int timeOutMs,
-                                         CancellableRequest& request)
+// The response body; nothing when the request failed, was cut short, answered with
+// anything but 200 or sent more than a version document can be.
+std::optional<juce::MemoryBlock> downloadBody(const juce::String& address, int timeOutMs,
+                                              CancellableRequest& request)
 {
     const auto deadline = juce::Time::getMillisecondCounterHiRes() + timeOutMs;
     juce::WebInputStream stream(juce::URL(address), false);
@@ -103,7 +106,7 @@ std::optional<juce::String> downloadBody(const juce::String& address, int timeOu
     // A transfer that broke off or fell short of its announced length is no document.
     if (stream.isError() || (announcedBytes >= 0 && (juce::int64)body.getDataSize() != announcedBytes))
         return std::nullopt;
-    return body.toUTF8();
+    return body.getMemoryBlock();
 }
 
 struct VersionDocument
@@ -295,6 +298,19 @@ void VersionChecker::removeListener(Listener* listener)
     listeners.remove(listener);
 }
 
+std::optional<VersionChecker::Outcome> VersionChecker::readVersionDocument(const void* bytes, size_t numBytes)
+{
+    // JUCE's strings trust their UTF-8 and its JSON reader overflows on very long numbers, so
+    // the reply is checked before either sees it.
+    const auto text = decodeUtf8Text(bytes, numBytes);
+    if (!text.has_value() || hasUnreadableNumber(*text))
+        return std::nullopt;
+    const auto document = parseVersionDocument(*text);
+    if (!document.has_value())
+        return std::nullopt;
+    return Outcome{decideStatus(*document), document->latestVersion, document->updateUrl};
+}
+
 void VersionChecker::checkNow()
 {
     if (checkRunning)
@@ -315,7 +331,8 @@ void VersionChecker::checkNow()
         [pending, address, requestTimeOutMs, checkerAlive, checker]
         {
             const auto body = downloadBody(address, requestTimeOutMs, *pending);
-            const auto document = body ? parseVersionDocument(*body) : std::nullopt;
+            const auto document =
+                body ? VersionChecker::readVersionDocument(body->getData(), body->getSize()) : std::nullopt;
             if (pending->isCancelled())
                 return;
             juce::MessageManager::callAsync(
@@ -324,7 +341,7 @@ void VersionChecker::checkNow()
                     if (!checkerAlive->load())
                         return;
                     if (document)
-                        checker->handleOutcome(decideStatus(*document), document->latestVersion,
+                        checker->handleOutcome(document->status, document->latestVersion,
                                                document->updateUrl);
                     else
                         checker->handleFailure();

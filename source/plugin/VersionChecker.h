@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 
 namespace quellora
 {
@@ -59,6 +60,16 @@ public:
 
     // -1, 0 or 1 as dotted version a is older than, equal to or newer than b.
     static int compareVersions(const juce::String& a, const juce::String& b);
+
+    // What a reply's body says: the outcome, "latest_version" and "update_url" (unfiltered);
+    // nothing when the bytes are not a readable JSON document.
+    struct Outcome
+    {
+        Status status;
+        juce::String latestVersion;
+        juce::String updateUrl;
+    };
+    static std::optional<Outcome> readVersionDocument(const void* bytes, size_t numBytes);
 
     // True when the hourly tick should start a new check.
     static bool isRecheckDue(juce::int64 nowMs, juce::int64 lastStartMs) noexcept;
