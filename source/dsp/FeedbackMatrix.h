@@ -12,22 +12,30 @@ namespace quellora
 using Matrix8 = std::array<float, 64>; // row-major, element (r, c) at 8r + c
 using Vector8 = std::array<float, 8>;
 
+// Lane i of the result is lane p_i of v (GCC and clang spell the shuffle differently).
+template <int p0, int p1, int p2, int p3> inline FloatLanes4 shuffleLanes(const FloatLanes4& v) noexcept
+{
+#if defined(__clang__)
+    return __builtin_shufflevector(v, v, p0, p1, p2, p3);
+#else
+    return __builtin_shuffle(v, IntLanes4{p0, p1, p2, p3});
+#endif
+}
+
 // The butterfly stages on all eight lanes: the lower lane of each pair gets a + b, the upper
 // one a - b, with the same operands as the scalar stages.
-inline FloatLanes4 butterflyWithin(const FloatLanes4& v, const IntLanes4& partner,
-                                   const IntLanes4& upper) noexcept
+template <int p0, int p1, int p2, int p3>
+inline FloatLanes4 butterflyWithin(const FloatLanes4& v, const IntLanes4& upper) noexcept
 {
-    const FloatLanes4 other = __builtin_shuffle(v, partner);
+    const FloatLanes4 other = shuffleLanes<p0, p1, p2, p3>(v);
     return upper ? other - v : v + other;
 }
 
 inline Lanes8 hadamardLanes(Lanes8 v) noexcept
 {
     const IntLanes4 upperOfPairs{0, -1, 0, -1}, upperOfQuads{0, 0, -1, -1};
-    v = {butterflyWithin(v.lo, IntLanes4{1, 0, 3, 2}, upperOfPairs),
-         butterflyWithin(v.hi, IntLanes4{1, 0, 3, 2}, upperOfPairs)};
-    v = {butterflyWithin(v.lo, IntLanes4{2, 3, 0, 1}, upperOfQuads),
-         butterflyWithin(v.hi, IntLanes4{2, 3, 0, 1}, upperOfQuads)};
+    v = {butterflyWithin<1, 0, 3, 2>(v.lo, upperOfPairs), butterflyWithin<1, 0, 3, 2>(v.hi, upperOfPairs)};
+    v = {butterflyWithin<2, 3, 0, 1>(v.lo, upperOfQuads), butterflyWithin<2, 3, 0, 1>(v.hi, upperOfQuads)};
     v = {v.lo + v.hi, v.lo - v.hi};
     return v * inverseSqrt8;
 }
