@@ -18,10 +18,11 @@ threaded_filter='Threaded*'
 
 run_address() {
     local build="$root/build-asan"
-    BUILD_DIR="$build" "$root/scripts/build.sh" -DQUELLORA_SANITIZE=address -DQUELLORA_BENCH=OFF -DQUELLORA_UPDATE_HOST=127.0.0.1:9 "$@"
     export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1:suppressions=$root/scripts/sanitizers/asan.supp"
     export LSAN_OPTIONS="suppressions=$root/scripts/sanitizers/lsan.supp:print_suppressions=0"
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+    # Set before the build: the LV2 export step runs the instrumented plug-in.
+    BUILD_DIR="$build" "$root/scripts/build.sh" -DQUELLORA_SANITIZE=address -DQUELLORA_BENCH=OFF -DQUELLORA_UPDATE_HOST=127.0.0.1:9 "$@"
     cd "$build"
     xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j "${JOBS:-$(nproc)}"
 }
