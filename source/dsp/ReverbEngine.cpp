@@ -4,15 +4,44 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
+
+// The AVX2 loop passes 32-byte vectors between inlined helpers only; GCC reports the ABI
+// of such vectors at the end of the unit, so the note is silenced for all of it.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+// MinGW's GCC does not keep the stack 32-byte aligned for spilled AVX vectors, so Windows
+// builds stay with the SSE2 lanes.
+#if defined(__x86_64__) && !defined(_WIN32)
+#define QUELLORA_WIDE_LANES 1
+#else
+#define QUELLORA_WIDE_LANES 0
+#endif
 
 namespace quellora
 {
+
+namespace
+{
+
+bool wideLanesAvailable() noexcept
+{
+#if QUELLORA_WIDE_LANES
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+#else
+    return false;
+#endif
+}
+
+} // namespace
 
 void ReverbEngine::prepare(double newSampleRate, int newMaximumBlockSize)
 {
     sampleRate = newSampleRate;
     sampleRateFloat = (float)newSampleRate;
     maximumBlockSize = std::max(newMaximumBlockSize, 1);
+    wideLanes = wideLanesAvailable();
 
     preDelay.prepare(sampleRateFloat);
     diffuser.prepare(sampleRateFloat);
@@ -152,10 +181,12 @@ void ReverbEngine::processPiece(juce::AudioBuffer<float>& buffer, int start, int
     // The stages depend on each other only through the per-sample hand-over buffers, so
     // each runs over the whole block in turn, in signal order.
     runInputStage(n, block.earlyActive);
-    if (linePath == LinePath::lanes)
-        runLines<LinePath::lanes>(n, block.shimmerActive);
+    if (linePath == LinePath::reference)
+        runLinesReference(n, block.shimmerActive);
+    else if (linePath == LinePath::lanes && wideLanes)
+        runLinesWide(n, block.shimmerActive);
     else
-        runLines<LinePath::reference>(n, block.shimmerActive);
+        runLinesBaseline(n, block.shimmerActive);
     runOutputStage(buffer.getWritePointer(0, start),
                    buffer.getNumChannels() > 1 ? buffer.getWritePointer(1, start) : nullptr, n, block);
 
@@ -195,8 +226,10 @@ float sumInOrder(const float* o) noexcept
 
 // The eight lines: read at their modulated positions, mixed by the feedback matrix, damped,
 // saturated and written back with the input and the shimmer.
-template <ReverbEngine::LinePath path> void ReverbEngine::runLines(int n, bool shimmerActive) noexcept
+template <class Lanes>
+[[gnu::always_inline]] inline void ReverbEngine::runLines(int n, bool shimmerActive) noexcept
 {
+    constexpr bool inLanes = !std::is_same_v<Lanes, OneLineAtATime>;
     for (int i = 0; i < n; ++i)
     {
         smoothedDecayTime.getNextValue(); // advanced per sample, used per block
@@ -205,13 +238,13 @@ template <ReverbEngine::LinePath path> void ReverbEngine::runLines(int n, bool s
         const float depth = smoothedModDepth.getNextValue();
         const float e = networkInput[(size_t)i];
 
-        alignas(16) float o[8];
-        Lanes8 oLanes, mLanes;
-        alignas(16) float m[8];
-        if constexpr (path == LinePath::lanes)
+        alignas(32) float o[8];
+        alignas(32) float m[8];
+        [[maybe_unused]] std::conditional_t<inLanes, Lanes, Lanes8> oLanes, mLanes;
+        if constexpr (inLanes)
         {
             lines.readLanes(depth, oLanes);
-            storeLanes(o, oLanes);
+            storeAlignedLanes(o, oLanes);
         }
         else
             lines.read(depth, o);
@@ -219,7 +252,7 @@ template <ReverbEngine::LinePath path> void ReverbEngine::runLines(int n, bool s
         // Collected for the next block's shimmer, whether shimmer runs or not.
         shimmerIn[(size_t)i] = sumInOrder(o) * inverseSqrt8;
 
-        if constexpr (path == LinePath::lanes)
+        if constexpr (inLanes)
             feedbackMatrix.mixLanes(oLanes, mLanes);
         else
             feedbackMatrix.mix(o, m);
@@ -228,7 +261,7 @@ template <ReverbEngine::LinePath path> void ReverbEngine::runLines(int n, bool s
         if (shimmerActive)
             sigma = shimmerHighPass.process(shimmerOut[(size_t)i] * inverseSqrt8);
 
-        if constexpr (path == LinePath::lanes)
+        if constexpr (inLanes)
             lines.writeLanes(mLanes, e, sigma, hf, lf);
         else
             lines.write(m, e, sigma, hf, lf);
@@ -238,6 +271,30 @@ template <ReverbEngine::LinePath path> void ReverbEngine::runLines(int n, bool s
         wetRight[(size_t)i] = wet.right;
     }
 }
+
+void ReverbEngine::runLinesReference(int n, bool shimmerActive) noexcept
+{
+    runLines<OneLineAtATime>(n, shimmerActive);
+}
+
+void ReverbEngine::runLinesBaseline(int n, bool shimmerActive) noexcept
+{
+    runLines<Lanes8>(n, shimmerActive);
+}
+
+#if QUELLORA_WIDE_LANES
+// The same loop built for AVX2 (without FMA: the arithmetic stays operation for operation),
+// chosen at run time.
+[[gnu::target("avx2")]] void ReverbEngine::runLinesWide(int n, bool shimmerActive) noexcept
+{
+    runLines<Wide8>(n, shimmerActive);
+}
+#else
+void ReverbEngine::runLinesWide(int n, bool shimmerActive) noexcept
+{
+    runLines<Lanes8>(n, shimmerActive);
+}
+#endif
 
 // Taps plus early reflections, DC blocker, soft clip, width, then wet/dry and gain.
 void ReverbEngine::runOutputStage(float* left, float* right, int n, const BlockValues& block) noexcept
