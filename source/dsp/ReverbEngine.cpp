@@ -49,8 +49,8 @@ void ReverbEngine::prepare(double newSampleRate, int newMaximumBlockSize)
     pitchShifter.prepare(sampleRate);
     shimmerIn.assign((size_t)maximumBlockSize, 0.0f);
     shimmerOut.assign((size_t)maximumBlockSize, 0.0f);
-    for (auto* scratch :
-         {&networkInput, &delayedLeft, &delayedRight, &earlyLeft, &earlyRight, &wetLeft, &wetRight})
+    for (auto* scratch : {&networkInput, &diffusionGain, &delayedLeft, &delayedRight, &earlyLeft, &earlyRight,
+                          &wetLeft, &wetRight})
         scratch->assign((size_t)maximumBlockSize, 0.0f);
     dryBuffer.setSize(2, maximumBlockSize, false, true, true);
     feedbackMatrix.reset();
@@ -199,14 +199,19 @@ void ReverbEngine::runInputStage(int n, bool earlyActive) noexcept
 {
     const float* dryLeft = dryBuffer.getReadPointer(0);
     const float* dryRight = dryBuffer.getReadPointer(1);
+    float* x = networkInput.data();
+    float* gain = diffusionGain.data();
     for (int i = 0; i < n; ++i)
     {
         const StereoSample delayed = preDelay.process({dryLeft[i], dryRight[i]});
-        const float mono = (delayed.left + delayed.right) * 0.5f;
-        networkInput[(size_t)i] = diffuser.process(mono, smoothedDiffusion.getNextValue()) * inputGain;
+        x[i] = (delayed.left + delayed.right) * 0.5f;
+        gain[i] = Diffuser::gainFor(smoothedDiffusion.getNextValue());
         delayedLeft[(size_t)i] = delayed.left;
         delayedRight[(size_t)i] = delayed.right;
     }
+    diffuser.process(x, gain, n);
+    for (int i = 0; i < n; ++i)
+        x[i] = x[i] * inputGain;
     earlyReflections.process(delayedLeft.data(), delayedRight.data(),
                              earlyActive ? earlyLeft.data() : nullptr, earlyRight.data(), n);
 }

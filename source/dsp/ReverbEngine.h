@@ -89,7 +89,8 @@ private:
     OnePoleHighPass shimmerHighPass;
     std::vector<float> shimmerIn, shimmerOut;
     // Per-sample hand-over between the passes over a block.
-    std::vector<float> networkInput, delayedLeft, delayedRight, earlyLeft, earlyRight, wetLeft, wetRight;
+    std::vector<float> networkInput, diffusionGain, delayedLeft, delayedRight, earlyLeft, earlyRight, wetLeft,
+        wetRight;
     juce::AudioBuffer<float> dryBuffer;
     float inputGain = 0.0f;
     float shimmerRatio = 2.0f;
