@@ -28,14 +28,15 @@ public:
         return {left * 0.25f, right * 0.25f};
     }
 
-    StereoSample process(StereoSample wet, float width) noexcept
+    // The DC blockers, one sample of the wet pair.
+    StereoSample blockDc(StereoSample wet) noexcept
     {
-        return widen(clip(dcBlockLeft.process(wet.left)), clip(dcBlockRight.process(wet.right)), width);
+        return {dcBlockLeft.process(wet.left), dcBlockRight.process(wet.right)};
     }
 
-    // The same over a block, in place: the DC blockers run sample after sample, the clip and
-    // the width eight samples at a time.
-    void process(float* left, float* right, int n, float width) noexcept;
+    // The clip and the width over a block of DC-blocked samples, in place, eight samples at
+    // a time.
+    static void clipAndWiden(float* left, float* right, int n, float width) noexcept;
 
 private:
     static float clip(float x) noexcept { return 1.6f * fastTanh(0.625f * x); }

@@ -182,11 +182,11 @@ void ReverbEngine::processPiece(juce::AudioBuffer<float>& buffer, int start, int
     // each runs over the whole block in turn, in signal order.
     runInputStage(n, block.earlyActive);
     if (linePath == LinePath::reference)
-        runLinesReference(n, block.shimmerActive);
+        runLinesReference(n, block);
     else if (linePath == LinePath::lanes && wideLanes)
-        runLinesWide(n, block.shimmerActive);
+        runLinesWide(n, block);
     else
-        runLinesBaseline(n, block.shimmerActive);
+        runLinesBaseline(n, block);
     runOutputStage(buffer.getWritePointer(0, start),
                    buffer.getNumChannels() > 1 ? buffer.getWritePointer(1, start) : nullptr, n, block);
 
@@ -232,8 +232,10 @@ float sumInOrder(const float* o) noexcept
 // The eight lines: read at their modulated positions, mixed by the feedback matrix, damped,
 // saturated and written back with the input and the shimmer.
 template <class Lanes>
-[[gnu::always_inline]] inline void ReverbEngine::runLines(int n, bool shimmerActive) noexcept
+[[gnu::always_inline]] inline void ReverbEngine::runLines(int n, const BlockValues& block) noexcept
 {
+    const bool shimmerActive = block.shimmerActive;
+    const bool earlyActive = block.earlyActive;
     constexpr bool inLanes = !std::is_same_v<Lanes, OneLineAtATime>;
     for (int i = 0; i < n; ++i)
     {
@@ -271,46 +273,48 @@ template <class Lanes>
         else
             lines.write(m, e, sigma, hf, lf);
 
-        const StereoSample wet = OutputStage::tap(o);
+        // Taps plus early reflections, then the DC blockers: their one-sample recursion runs
+        // in the shadow of the lines' work.
+        StereoSample wet = OutputStage::tap(o);
+        if (earlyActive)
+        {
+            wet.left += earlyLeft[(size_t)i];
+            wet.right += earlyRight[(size_t)i];
+        }
+        wet = outputStage.blockDc(wet);
         wetLeft[(size_t)i] = wet.left;
         wetRight[(size_t)i] = wet.right;
     }
 }
 
-void ReverbEngine::runLinesReference(int n, bool shimmerActive) noexcept
+void ReverbEngine::runLinesReference(int n, const BlockValues& block) noexcept
 {
-    runLines<OneLineAtATime>(n, shimmerActive);
+    runLines<OneLineAtATime>(n, block);
 }
 
-void ReverbEngine::runLinesBaseline(int n, bool shimmerActive) noexcept
+void ReverbEngine::runLinesBaseline(int n, const BlockValues& block) noexcept
 {
-    runLines<Lanes8>(n, shimmerActive);
+    runLines<Lanes8>(n, block);
 }
 
 #if QUELLORA_WIDE_LANES
 // The same loop built for AVX2 (without FMA: the arithmetic stays operation for operation),
 // chosen at run time.
-[[gnu::target("avx2")]] void ReverbEngine::runLinesWide(int n, bool shimmerActive) noexcept
+[[gnu::target("avx2")]] void ReverbEngine::runLinesWide(int n, const BlockValues& block) noexcept
 {
-    runLines<Wide8>(n, shimmerActive);
+    runLines<Wide8>(n, block);
 }
 #else
-void ReverbEngine::runLinesWide(int n, bool shimmerActive) noexcept
+void ReverbEngine::runLinesWide(int n, const BlockValues& block) noexcept
 {
-    runLines<Lanes8>(n, shimmerActive);
+    runLines<Lanes8>(n, block);
 }
 #endif
 
-// Taps plus early reflections, DC blocker, soft clip, width, then wet/dry and gain.
+// Soft clip and width of the DC-blocked wet pair, then wet/dry and gain.
 void ReverbEngine::runOutputStage(float* left, float* right, int n, const BlockValues& block) noexcept
 {
-    if (block.earlyActive)
-        for (int i = 0; i < n; ++i)
-        {
-            wetLeft[(size_t)i] += earlyLeft[(size_t)i];
-            wetRight[(size_t)i] += earlyRight[(size_t)i];
-        }
-    outputStage.process(wetLeft.data(), wetRight.data(), n, block.width);
+    OutputStage::clipAndWiden(wetLeft.data(), wetRight.data(), n, block.width);
 
     const float* dryLeft = dryBuffer.getReadPointer(0);
     const float* dryRight = dryBuffer.getReadPointer(1);

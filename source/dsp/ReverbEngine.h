@@ -66,10 +66,10 @@ private:
     struct OneLineAtATime
     {
     };
-    template <class Lanes> void runLines(int n, bool shimmerActive) noexcept;
-    void runLinesReference(int n, bool shimmerActive) noexcept;
-    void runLinesBaseline(int n, bool shimmerActive) noexcept;
-    void runLinesWide(int n, bool shimmerActive) noexcept;
+    template <class Lanes> void runLines(int n, const BlockValues& block) noexcept;
+    void runLinesReference(int n, const BlockValues& block) noexcept;
+    void runLinesBaseline(int n, const BlockValues& block) noexcept;
+    void runLinesWide(int n, const BlockValues& block) noexcept;
     void runOutputStage(float* left, float* right, int n, const BlockValues& block) noexcept;
 
     double sampleRate = 44100.0;
