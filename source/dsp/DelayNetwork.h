@@ -56,7 +56,11 @@ private:
     void updateHighpass(size_t k, float l) noexcept;
     float delayFor(float q, float depth, float length) const noexcept;
 
-    std::vector<float> buffer; // size rows of eight lines
+    // Rows 0 to size - 1 of eight lines each, after a leading copy of the last row, so the
+    // row before any row (the older of the two samples a read interpolates) needs no wrap.
+    std::vector<float> buffer;
+    float* rows() noexcept { return buffer.data() + numLines; }
+    template <class L> void storeRow(const L& row) noexcept;
     int size = 0;
     int writeIndex = 0;
     float lineSampleRate = 44100.0f;
@@ -112,23 +116,22 @@ template <class L> [[gnu::always_inline]] inline void DelayNetwork::readLanes(fl
     const L fraction = d - toFloatLanes(whole);
     auto a = writeIndex - whole;
     a = a + ((a < 0) & size);
-    auto b = writeIndex - whole - 1;
-    b = b + ((b < 0) & size);
 
-    alignas(32) int newerIndex[8], olderIndex[8];
+    alignas(32) int newerIndex[8];
     storeAlignedLanes(newerIndex, a);
-    storeAlignedLanes(olderIndex, b);
     // Built in registers: eight narrow stores read back as one vector would stall.
-    const float* rows = buffer.data();
-    const auto at = [rows](const int* index, size_t k) noexcept
-    { return rows[(size_t)index[k] * numLines + k]; };
-    const auto gather = [&at](const int* index) noexcept
+    const float* newest = rows();
+    const float* sample[numLines];
+    for (size_t k = 0; k < numLines; ++k)
+        sample[k] = newest + (size_t)newerIndex[k] * numLines + k;
+    const auto gather = [&sample](ptrdiff_t rowOffset) noexcept
     {
-        return lanesOf<L>(at(index, 0), at(index, 1), at(index, 2), at(index, 3), at(index, 4), at(index, 5),
-                          at(index, 6), at(index, 7));
+        return lanesOf<L>(sample[0][rowOffset], sample[1][rowOffset], sample[2][rowOffset],
+                          sample[3][rowOffset], sample[4][rowOffset], sample[5][rowOffset],
+                          sample[6][rowOffset], sample[7][rowOffset]);
     };
-    const L newer = gather(newerIndex);
-    const L older = gather(olderIndex);
+    const L newer = gather(0);
+    const L older = gather(-numLines);
     o = (1.0f - fraction) * newer + fraction * older;
 }
 
@@ -165,7 +168,13 @@ template <class L>
     storeAlignedLanes(highpassState.data(), highpassFlushed);
 
     const L v = 4.0f * fastTanhLanes(highpassFlushed * 0.25f) + e + sigma;
-    storeLanes(buffer.data() + (size_t)writeIndex * numLines, flushTinyLanes(v));
+    storeRow(flushTinyLanes(v));
+}
+template <class L> [[gnu::always_inline]] inline void DelayNetwork::storeRow(const L& row) noexcept
+{
+    storeLanes(rows() + (size_t)writeIndex * numLines, row);
+    if (writeIndex == size - 1)
+        storeLanes(buffer.data(), row);
     if (++writeIndex >= size)
         writeIndex = 0;
 }

@@ -5,6 +5,8 @@
 #include "dsp/OnePoleHighPass.h"
 #include "dsp/StereoSample.h"
 
+#include <type_traits>
+
 namespace quellora
 {
 
@@ -26,6 +28,29 @@ public:
             right += o[k + 1];
         }
         return {left * 0.25f, right * 0.25f};
+    }
+
+    // The same from the eight outputs in vector lanes, both sides at once: lane 0 sums the
+    // even lines and lane 1 the odd ones, in the same order.
+    template <class L> static StereoSample tapLanes(const L& o) noexcept
+    {
+        FloatLanes4 low, high;
+        if constexpr (std::is_same_v<L, Wide8>)
+        {
+            low = __builtin_shufflevector(o.v, o.v, 0, 1, 2, 3);
+            high = __builtin_shufflevector(o.v, o.v, 4, 5, 6, 7);
+        }
+        else
+        {
+            low = o.lo;
+            high = o.hi;
+        }
+        FloatLanes4 sum = FloatLanes4{0.0f, 0.0f, 0.0f, 0.0f} + low;
+        sum = sum + __builtin_shufflevector(sum, sum, 2, 3, 2, 3);
+        sum = sum + high;
+        sum = sum + __builtin_shufflevector(high, high, 2, 3, 2, 3);
+        sum = sum * 0.25f;
+        return {sum[0], sum[1]};
     }
 
     // The DC blockers, one sample of the wet pair.

@@ -275,7 +275,11 @@ template <class Lanes>
 
         // Taps plus early reflections, then the DC blockers: their one-sample recursion runs
         // in the shadow of the lines' work.
-        StereoSample wet = OutputStage::tap(o);
+        StereoSample wet;
+        if constexpr (inLanes)
+            wet = OutputStage::tapLanes(oLanes);
+        else
+            wet = OutputStage::tap(o);
         if (earlyActive)
         {
             wet.left += earlyLeft[(size_t)i];
