@@ -9,7 +9,7 @@ void DelayNetwork::prepare(float sampleRate, double rampRate)
 {
     lineSampleRate = sampleRate;
     size = 5 + (int)(0.341f * sampleRate);
-    buffer.assign((size_t)size * numLines, 0.0f);
+    buffer.assign((size_t)(size + 1) * numLines, 0.0f);
     writeIndex = 0;
     const auto rampSteps = (int)std::floor(0.1 * rampRate);
     for (size_t k = 0; k < numLines; ++k)
@@ -115,14 +115,15 @@ void DelayNetwork::read(float depth, float* o) noexcept
         int b = writeIndex - whole - 1;
         if (b < 0)
             b += size;
-        o[k] = (1.0f - fraction) * buffer[(size_t)a * numLines + k] +
-               fraction * buffer[(size_t)b * numLines + k];
+        const float* newest = rows();
+        o[k] = (1.0f - fraction) * newest[(size_t)a * numLines + k] +
+               fraction * newest[(size_t)b * numLines + k];
     }
 }
 
 void DelayNetwork::write(const float* m, float e, float sigma, float hf, float lf) noexcept
 {
-    float* row = buffer.data() + (size_t)writeIndex * numLines;
+    float row[numLines];
     for (size_t k = 0; k < numLines; ++k)
     {
         const float h = std::clamp(hf, 0.0f, 1.0f);
@@ -141,8 +142,7 @@ void DelayNetwork::write(const float* m, float e, float sigma, float hf, float l
 
         row[k] = flushTiny(4.0f * fastTanh(highpassState[k] * 0.25f) + e + sigma);
     }
-    if (++writeIndex >= size)
-        writeIndex = 0;
+    storeRow(loadLanes(row));
 }
 
 } // namespace quellora

@@ -41,8 +41,8 @@ public:
 
     void read(float depth, float* o) noexcept;
     void write(const float* m, float e, float sigma, float hf, float lf) noexcept;
-    void readLanes(float depth, Lanes8& o) noexcept;
-    void writeLanes(const Lanes8& m, float e, float sigma, float hf, float lf) noexcept;
+    template <class L> void readLanes(float depth, L& o) noexcept;
+    template <class L> void writeLanes(const L& m, float e, float sigma, float hf, float lf) noexcept;
 
     int getBufferSize() const noexcept { return size; }
     const LinearSmoother& getLineLength(size_t k) const noexcept { return lineLength[k]; }
@@ -56,7 +56,11 @@ private:
     void updateHighpass(size_t k, float l) noexcept;
     float delayFor(float q, float depth, float length) const noexcept;
 
-    std::vector<float> buffer; // size rows of eight lines
+    // Rows 0 to size - 1 of eight lines each, after a leading copy of the last row, so the
+    // row before any row (the older of the two samples a read interpolates) needs no wrap.
+    std::vector<float> buffer;
+    float* rows() noexcept { return buffer.data() + numLines; }
+    template <class L> void storeRow(const L& row) noexcept;
     int size = 0;
     int writeIndex = 0;
     float lineSampleRate = 44100.0f;
@@ -78,50 +82,61 @@ private:
     std::array<float, 8> lastLfAmount{};
 };
 
-[[gnu::always_inline]] inline void DelayNetwork::readLanes(float depth, Lanes8& o) noexcept
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+template <class L> [[gnu::always_inline]] inline void DelayNetwork::readLanes(float depth, L& o) noexcept
 {
-    Lanes8 phase = loadLanes(lfoPhase.data()) + phaseIncrement;
+    L phase = loadAlignedLanes<L>(lfoPhase.data()) + phaseIncrement;
     phase = selectLanes(phase >= twoPi, phase - twoPi, phase);
-    storeLanes(lfoPhase.data(), phase);
+    storeAlignedLanes(lfoPhase.data(), phase);
     // Folding a phase already within one period subtracts exactly 0, so it is skipped then.
-    const LaneInts8 outside = (phase >= twoPi) | (phase < 0.0f);
+    const auto outside = (phase >= twoPi) | (phase < 0.0f);
     const bool anyOutside = anyLane(outside);
-    const Lanes8 q = fastSineLanes(anyOutside ? phase - floorLanes(phase / twoPi) * twoPi : phase);
+    const L q = fastSineLanes(anyOutside ? phase - floorLanes(phase / twoPi) * twoPi : phase);
 
+    L length;
     if (lengthsGliding)
+    {
+        // Built in registers and stored whole, so the next read of the array forwards.
+        float next[numLines];
         for (size_t k = 0; k < numLines; ++k)
-            lengthsHeld[k] = lineLength[k].getNextValue();
-    const Lanes8 length = loadLanes(lengthsHeld.data());
+            next[k] = lineLength[k].getNextValue();
+        length = lanesOf<L>(next[0], next[1], next[2], next[3], next[4], next[5], next[6], next[7]);
+        storeAlignedLanes(lengthsHeld.data(), length);
+    }
+    else
+        length = loadAlignedLanes<L>(lengthsHeld.data());
 
-    Lanes8 d = q * depth * depthScale + length;
-    const Lanes8 capped = minLanes(d, minLanes(broadcastLanes((float)(size - 1)), 1.5f * length));
-    d = selectLanes(d < 1.0f, broadcastLanes(1.0f), capped);
-    d = maxLanes(minLanes(d, broadcastLanes((float)(size - 2))), broadcastLanes(0.0f));
+    L d = q * depth * depthScale + length;
+    const L capped = minLanes(d, minLanes(broadcastLanes<L>((float)(size - 1)), 1.5f * length));
+    d = selectLanes(d < 1.0f, broadcastLanes<L>(1.0f), capped);
+    d = maxLanes(minLanes(d, broadcastLanes<L>((float)(size - 2))), broadcastLanes<L>(0.0f));
 
-    const LaneInts8 whole = truncateLanes(d);
-    const Lanes8 fraction = d - toFloatLanes(whole);
-    LaneInts8 a = writeIndex - whole;
+    const auto whole = truncateLanes(d);
+    const L fraction = d - toFloatLanes(whole);
+    auto a = writeIndex - whole;
     a = a + ((a < 0) & size);
-    LaneInts8 b = writeIndex - whole - 1;
-    b = b + ((b < 0) & size);
 
-    alignas(16) int newerIndex[8], olderIndex[8];
-    storeLanes(newerIndex, a);
-    storeLanes(olderIndex, b);
+    alignas(32) int newerIndex[8];
+    storeAlignedLanes(newerIndex, a);
     // Built in registers: eight narrow stores read back as one vector would stall.
-    const float* rows = buffer.data();
-    const auto at = [rows](const int* index, size_t k) noexcept
-    { return rows[(size_t)index[k] * numLines + k]; };
-    const Lanes8 newer{
-        FloatLanes4{at(newerIndex, 0), at(newerIndex, 1), at(newerIndex, 2), at(newerIndex, 3)},
-        FloatLanes4{at(newerIndex, 4), at(newerIndex, 5), at(newerIndex, 6), at(newerIndex, 7)}};
-    const Lanes8 older{
-        FloatLanes4{at(olderIndex, 0), at(olderIndex, 1), at(olderIndex, 2), at(olderIndex, 3)},
-        FloatLanes4{at(olderIndex, 4), at(olderIndex, 5), at(olderIndex, 6), at(olderIndex, 7)}};
+    const float* newest = rows();
+    const float* sample[numLines];
+    for (size_t k = 0; k < numLines; ++k)
+        sample[k] = newest + (size_t)newerIndex[k] * numLines + k;
+    const auto gather = [&sample](ptrdiff_t rowOffset) noexcept
+    {
+        return lanesOf<L>(sample[0][rowOffset], sample[1][rowOffset], sample[2][rowOffset],
+                          sample[3][rowOffset], sample[4][rowOffset], sample[5][rowOffset],
+                          sample[6][rowOffset], sample[7][rowOffset]);
+    };
+    const L newer = gather(0);
+    const L older = gather(-numLines);
     o = (1.0f - fraction) * newer + fraction * older;
 }
 
-[[gnu::always_inline]] inline void DelayNetwork::writeLanes(const Lanes8& m, float e, float sigma, float hf,
+template <class L>
+[[gnu::always_inline]] inline void DelayNetwork::writeLanes(const L& m, float e, float sigma, float hf,
                                                             float lf) noexcept
 {
     // Every line damps by the same amounts, so one coefficient serves all eight.
@@ -141,20 +156,28 @@ private:
         std::fill(highpassCoefficient.begin(), highpassCoefficient.end(), highpassCoefficient[0]);
     }
 
-    const Lanes8 lowpassed = loadLanes(feedbackGain.data()) * m * loadLanes(lowpassComplement.data()) +
-                             loadLanes(lowpassState.data()) * loadLanes(lowpassCoefficient.data());
-    const Lanes8 highpassed =
-        (lowpassed + loadLanes(highpassState.data()) - loadLanes(highpassInput.data())) *
-        loadLanes(highpassCoefficient.data());
-    storeLanes(highpassInput.data(), lowpassed);
-    storeLanes(lowpassState.data(), flushTinyLanes(lowpassed));
-    const Lanes8 highpassFlushed = flushTinyLanes(highpassed);
-    storeLanes(highpassState.data(), highpassFlushed);
+    const L lowpassed =
+        loadAlignedLanes<L>(feedbackGain.data()) * m * loadAlignedLanes<L>(lowpassComplement.data()) +
+        loadAlignedLanes<L>(lowpassState.data()) * loadAlignedLanes<L>(lowpassCoefficient.data());
+    const L highpassed =
+        (lowpassed + loadAlignedLanes<L>(highpassState.data()) - loadAlignedLanes<L>(highpassInput.data())) *
+        loadAlignedLanes<L>(highpassCoefficient.data());
+    storeAlignedLanes(highpassInput.data(), lowpassed);
+    storeAlignedLanes(lowpassState.data(), flushTinyLanes(lowpassed));
+    const L highpassFlushed = flushTinyLanes(highpassed);
+    storeAlignedLanes(highpassState.data(), highpassFlushed);
 
-    const Lanes8 v = 4.0f * fastTanhLanes(highpassFlushed * 0.25f) + e + sigma;
-    storeLanes(buffer.data() + (size_t)writeIndex * numLines, flushTinyLanes(v));
+    const L v = 4.0f * fastTanhLanes(highpassFlushed * 0.25f) + e + sigma;
+    storeRow(flushTinyLanes(v));
+}
+template <class L> [[gnu::always_inline]] inline void DelayNetwork::storeRow(const L& row) noexcept
+{
+    storeLanes(rows() + (size_t)writeIndex * numLines, row);
+    if (writeIndex == size - 1)
+        storeLanes(buffer.data(), row);
     if (++writeIndex >= size)
         writeIndex = 0;
 }
+#pragma GCC diagnostic pop
 
 } // namespace quellora

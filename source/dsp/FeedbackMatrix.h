@@ -40,6 +40,24 @@ inline Lanes8 hadamardLanes(Lanes8 v) noexcept
     return v * inverseSqrt8;
 }
 
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+inline FloatWide8 butterflyWithin(const FloatWide8& v, const IntWide8& partner,
+                                  const IntWide8& upper) noexcept
+{
+    const FloatWide8 other = __builtin_shuffle(v, partner);
+    return upper ? other - v : v + other;
+}
+
+inline Wide8 hadamardLanes(Wide8 v) noexcept
+{
+    v.v = butterflyWithin(v.v, IntWide8{1, 0, 3, 2, 5, 4, 7, 6}, IntWide8{0, -1, 0, -1, 0, -1, 0, -1});
+    v.v = butterflyWithin(v.v, IntWide8{2, 3, 0, 1, 6, 7, 4, 5}, IntWide8{0, 0, -1, -1, 0, 0, -1, -1});
+    v.v = butterflyWithin(v.v, IntWide8{4, 5, 6, 7, 0, 1, 2, 3}, IntWide8{0, 0, 0, 0, -1, -1, -1, -1});
+    return v * inverseSqrt8;
+}
+#pragma GCC diagnostic pop
+
 // The normalised 8 x 8 Hadamard transform in place: three butterfly stages, then 1/sqrt(8).
 void hadamard8(Vector8& v) noexcept;
 
@@ -61,7 +79,7 @@ public:
 
     // m = matrix . o for one sample, cross-fading while a fade runs.
     void mix(const float* o, float* m) noexcept;
-    void mixLanes(const Lanes8& o, Lanes8& m) noexcept;
+    template <class L> void mixLanes(const L& o, L& m) noexcept;
 
     // Remembers the block's analysis matrix once no cross-fade runs any more.
     void endBlock(const EngineSettings& settings) noexcept;
@@ -79,7 +97,7 @@ private:
 
         void build(const Matrix8& source, float x) noexcept;
         void apply(const float* o, float* out) const noexcept;
-        void applyLanes(const Lanes8& o, Lanes8& out) const noexcept;
+        template <class L> void applyLanes(const L& o, L& out) const noexcept;
     };
 
     Matrix8 previousMatrix{};
@@ -88,27 +106,30 @@ private:
     BlockMatrix newMatrix, oldMatrix;
 };
 
-inline void FeedbackMatrix::BlockMatrix::applyLanes(const Lanes8& o, Lanes8& out) const noexcept
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+template <class L>
+[[gnu::always_inline]] inline void FeedbackMatrix::BlockMatrix::applyLanes(const L& o, L& out) const noexcept
 {
     if (!present)
     {
         out = hadamardLanes(o);
         return;
     }
-    alignas(16) float scalarO[8];
-    storeLanes(scalarO, o);
-    Lanes8 sum = broadcastLanes(0.0f);
+    alignas(32) float scalarO[8];
+    storeAlignedLanes(scalarO, o);
+    L sum = broadcastLanes<L>(0.0f);
     for (size_t k = 0; k < 8; ++k)
-        sum += loadLanes(columns.data() + 8 * k) * scalarO[k];
+        sum += loadAlignedLanes<L>(columns.data() + 8 * k) * scalarO[k];
     out = sum;
 }
 
-[[gnu::always_inline]] inline void FeedbackMatrix::mixLanes(const Lanes8& input, Lanes8& m) noexcept
+template <class L> [[gnu::always_inline]] inline void FeedbackMatrix::mixLanes(const L& input, L& m) noexcept
 {
     if (matrixFade < 1.0f)
     {
         const float f = matrixFade;
-        Lanes8 a, b;
+        L a, b;
         newMatrix.applyLanes(input, a);
         oldMatrix.applyLanes(input, b);
         m = a * f + b * (1.0f - f);
@@ -119,5 +140,6 @@ inline void FeedbackMatrix::BlockMatrix::applyLanes(const Lanes8& o, Lanes8& out
     }
     newMatrix.applyLanes(input, m);
 }
+#pragma GCC diagnostic pop
 
 } // namespace quellora

@@ -2,6 +2,7 @@
 
 #include "dsp/StereoSample.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <vector>
@@ -52,19 +53,9 @@ public:
     int getDelaySamples() const noexcept { return delaySamples; }
     int getBufferSize() const noexcept { return (int)buffer.size(); }
 
-    float process(float x, float gain) noexcept
-    {
-        const int size = (int)buffer.size();
-        int readIndex = writeIndex - delaySamples;
-        if (readIndex < 0)
-            readIndex += size;
-        const float v = buffer[(size_t)readIndex];
-        const float y = v - gain * x;
-        buffer[(size_t)writeIndex] = v * gain + x;
-        if (++writeIndex >= size)
-            writeIndex = 0;
-        return y;
-    }
+    // In place over a block, with one gain per sample: sample by sample y = v - g x and
+    // v g + x stored, v being the value delaySamples back.
+    void process(float* x, const float* gain, int n) noexcept;
 
 private:
     std::vector<float> buffer;
@@ -83,19 +74,22 @@ public:
     const AllpassStage& getStage(size_t j) const noexcept { return stages[j]; }
 
     // Allpass gain for a diffusion fraction: 0.35 at 0, 0.6 at 1, never unstable.
-    static float gainFor(float diffusion) noexcept;
-
-    float process(float x, float diffusion) noexcept
+    static float gainFor(float diffusion) noexcept
     {
-        gain = gainFor(diffusion);
+        return std::clamp(0.35f + 0.25f * diffusion, -0.999f, 0.999f);
+    }
+
+    // The four stages in turn over a block, in place; gain holds each sample's allpass gain.
+    // Each stage only reads what it wrote at least its delay earlier, so running them one
+    // after the other over the block gives the same values as sample by sample.
+    void process(float* x, const float* gain, int n) noexcept
+    {
         for (auto& stage : stages)
-            x = stage.process(x, gain);
-        return x;
+            stage.process(x, gain, n);
     }
 
 private:
     std::array<AllpassStage, 4> stages;
-    float gain = 0.7f;
 };
 
 } // namespace quellora

@@ -3,6 +3,7 @@
 #include "dsp/DspMath.h"
 
 #include <cstring>
+#include <type_traits>
 
 namespace quellora
 {
@@ -23,30 +24,101 @@ struct Lanes8
     FloatLanes4 lo, hi;
 };
 
-inline Lanes8 broadcastLanes(float x) noexcept
+// The same eight lanes as one 32-byte vector, for functions built for AVX2: the operations
+// are the same, lane for lane, so both builds give the same bits. Outside such functions
+// GCC splits the vector into SSE2 halves; these helpers are only ever inlined into them.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+typedef float FloatWide8 __attribute__((vector_size(32)));
+typedef int IntWide8 __attribute__((vector_size(32)));
+
+struct WideInts8
 {
-    const FloatLanes4 v{x, x, x, x};
-    return {v, v};
+    IntWide8 v;
+};
+
+struct Wide8
+{
+    FloatWide8 v;
+};
+
+template <class L = Lanes8> inline L broadcastLanes(float x) noexcept
+{
+    if constexpr (std::is_same_v<L, Wide8>)
+        return {FloatWide8{x, x, x, x, x, x, x, x}};
+    else
+    {
+        const FloatLanes4 v{x, x, x, x};
+        return {v, v};
+    }
 }
 
-inline Lanes8 loadLanes(const float* source) noexcept
+// Memory seen as whole vectors, so that GCC moves each in one instruction; may_alias since
+// the memory is declared as floats or ints.
+typedef float WideMemory8 __attribute__((vector_size(32), may_alias));
+typedef float UnalignedWideMemory8 __attribute__((vector_size(32), may_alias, aligned(4)));
+typedef int WideIntMemory8 __attribute__((vector_size(32), may_alias));
+
+template <class L = Lanes8> inline L loadLanes(const float* source) noexcept
 {
-    Lanes8 v;
-    std::memcpy(&v.lo, source, sizeof(v.lo));
-    std::memcpy(&v.hi, source + 4, sizeof(v.hi));
-    return v;
+    if constexpr (std::is_same_v<L, Wide8>)
+        return {*reinterpret_cast<const UnalignedWideMemory8*>(source)};
+    else
+    {
+        L v;
+        std::memcpy(&v, source, sizeof(v));
+        return v;
+    }
+}
+
+// The same from 32-byte aligned memory (the state arrays): a whole AVX2 vector is then
+// stored and loaded at once, so a store forwards to the next sample's load.
+template <class L> inline L loadAlignedLanes(const float* source) noexcept
+{
+    if constexpr (std::is_same_v<L, Wide8>)
+        return {*reinterpret_cast<const WideMemory8*>(source)};
+    else
+        return loadLanes<L>(source);
+}
+
+// Lanes from eight separately loaded values, built in registers.
+template <class L>
+inline L lanesOf(float a0, float a1, float a2, float a3, float a4, float a5, float a6, float a7) noexcept
+{
+    if constexpr (std::is_same_v<L, Wide8>)
+        return {FloatWide8{a0, a1, a2, a3, a4, a5, a6, a7}};
+    else
+        return {FloatLanes4{a0, a1, a2, a3}, FloatLanes4{a4, a5, a6, a7}};
 }
 
 inline void storeLanes(float* destination, const Lanes8& v) noexcept
 {
-    std::memcpy(destination, &v.lo, sizeof(v.lo));
-    std::memcpy(destination + 4, &v.hi, sizeof(v.hi));
+    std::memcpy(destination, &v, sizeof(v));
 }
 
-inline void storeLanes(int* destination, const LaneInts8& v) noexcept
+inline void storeLanes(float* destination, const Wide8& v) noexcept
 {
-    std::memcpy(destination, &v.lo, sizeof(v.lo));
-    std::memcpy(destination + 4, &v.hi, sizeof(v.hi));
+    *reinterpret_cast<UnalignedWideMemory8*>(destination) = v.v;
+}
+
+inline void storeAlignedLanes(float* destination, const Lanes8& v) noexcept
+{
+    std::memcpy(destination, &v, sizeof(v));
+}
+
+inline void storeAlignedLanes(float* destination, const Wide8& v) noexcept
+{
+    *reinterpret_cast<WideMemory8*>(destination) = v.v;
+}
+
+inline void storeAlignedLanes(int* destination, const LaneInts8& v) noexcept
+{
+    std::memcpy(destination, &v, sizeof(v));
+}
+
+inline void storeAlignedLanes(int* destination, const WideInts8& v) noexcept
+{
+    *reinterpret_cast<WideIntMemory8*>(destination) = v.v;
 }
 
 // clang-format off
@@ -76,6 +148,32 @@ inline LaneInts8 operator-(const LaneInts8& a, int b) noexcept { return {a.lo - 
 inline LaneInts8 operator+(const LaneInts8& a, const LaneInts8& b) noexcept { return {a.lo + b.lo, a.hi + b.hi}; }
 inline LaneInts8 operator&(const LaneInts8& a, int b) noexcept { return {a.lo & b, a.hi & b}; }
 inline LaneInts8 operator<(const LaneInts8& a, int b) noexcept { return {a.lo < b, a.hi < b}; }
+inline Wide8 operator+(const Wide8& a, const Wide8& b) noexcept { return {a.v + b.v}; }
+inline Wide8 operator-(const Wide8& a, const Wide8& b) noexcept { return {a.v - b.v}; }
+inline Wide8 operator*(const Wide8& a, const Wide8& b) noexcept { return {a.v * b.v}; }
+inline Wide8 operator/(const Wide8& a, const Wide8& b) noexcept { return {a.v / b.v}; }
+inline Wide8 operator+(const Wide8& a, float b) noexcept { return {a.v + b}; }
+inline Wide8 operator-(const Wide8& a, float b) noexcept { return {a.v - b}; }
+inline Wide8 operator*(const Wide8& a, float b) noexcept { return {a.v * b}; }
+inline Wide8 operator/(const Wide8& a, float b) noexcept { return {a.v / b}; }
+inline Wide8 operator+(float a, const Wide8& b) noexcept { return {a + b.v}; }
+inline Wide8 operator-(float a, const Wide8& b) noexcept { return {a - b.v}; }
+inline Wide8 operator*(float a, const Wide8& b) noexcept { return {a * b.v}; }
+inline Wide8& operator+=(Wide8& a, const Wide8& b) noexcept { return a = a + b; }
+
+inline WideInts8 operator<(const Wide8& a, const Wide8& b) noexcept { return {a.v < b.v}; }
+inline WideInts8 operator<(const Wide8& a, float b) noexcept { return {a.v < b}; }
+inline WideInts8 operator>(const Wide8& a, float b) noexcept { return {a.v > b}; }
+inline WideInts8 operator>(const Wide8& a, const Wide8& b) noexcept { return {a.v > b.v}; }
+inline WideInts8 operator>=(const Wide8& a, float b) noexcept { return {a.v >= b}; }
+inline WideInts8 operator&(const WideInts8& a, const WideInts8& b) noexcept { return {a.v & b.v}; }
+inline WideInts8 operator|(const WideInts8& a, const WideInts8& b) noexcept { return {a.v | b.v}; }
+
+inline WideInts8 operator-(int a, const WideInts8& b) noexcept { return {a - b.v}; }
+inline WideInts8 operator-(const WideInts8& a, int b) noexcept { return {a.v - b}; }
+inline WideInts8 operator+(const WideInts8& a, const WideInts8& b) noexcept { return {a.v + b.v}; }
+inline WideInts8 operator&(const WideInts8& a, int b) noexcept { return {a.v & b}; }
+inline WideInts8 operator<(const WideInts8& a, int b) noexcept { return {a.v < b}; }
 // clang-format on
 
 inline bool anyLane(const LaneInts8& mask) noexcept
@@ -84,18 +182,30 @@ inline bool anyLane(const LaneInts8& mask) noexcept
     return (both[0] | both[1] | both[2] | both[3]) != 0;
 }
 
+inline bool anyLane(const WideInts8& mask) noexcept
+{
+    const IntLanes4 both = __builtin_shufflevector(mask.v, mask.v, 0, 1, 2, 3) |
+                           __builtin_shufflevector(mask.v, mask.v, 4, 5, 6, 7);
+    return (both[0] | both[1] | both[2] | both[3]) != 0;
+}
+
 inline Lanes8 selectLanes(const LaneInts8& mask, const Lanes8& whenTrue, const Lanes8& whenFalse) noexcept
 {
     return {mask.lo ? whenTrue.lo : whenFalse.lo, mask.hi ? whenTrue.hi : whenFalse.hi};
 }
 
+inline Wide8 selectLanes(const WideInts8& mask, const Wide8& whenTrue, const Wide8& whenFalse) noexcept
+{
+    return {mask.v ? whenTrue.v : whenFalse.v};
+}
+
 // std::min and std::max lane by lane: (b < a) ? b : a and (a < b) ? b : a.
-inline Lanes8 minLanes(const Lanes8& a, const Lanes8& b) noexcept
+template <class L> inline L minLanes(const L& a, const L& b) noexcept
 {
     return selectLanes(b < a, b, a);
 }
 
-inline Lanes8 maxLanes(const Lanes8& a, const Lanes8& b) noexcept
+template <class L> inline L maxLanes(const L& a, const L& b) noexcept
 {
     return selectLanes(a < b, b, a);
 }
@@ -105,38 +215,49 @@ inline LaneInts8 truncateLanes(const Lanes8& x) noexcept
     return {__builtin_convertvector(x.lo, IntLanes4), __builtin_convertvector(x.hi, IntLanes4)};
 }
 
+inline WideInts8 truncateLanes(const Wide8& x) noexcept
+{
+    return {__builtin_convertvector(x.v, IntWide8)};
+}
+
 inline Lanes8 toFloatLanes(const LaneInts8& x) noexcept
 {
     return {__builtin_convertvector(x.lo, FloatLanes4), __builtin_convertvector(x.hi, FloatLanes4)};
 }
 
-inline Lanes8 floorLanes(const Lanes8& x) noexcept
+inline Wide8 toFloatLanes(const WideInts8& x) noexcept
 {
-    const Lanes8 truncated = toFloatLanes(truncateLanes(x));
+    return {__builtin_convertvector(x.v, FloatWide8)};
+}
+
+template <class L> inline L floorLanes(const L& x) noexcept
+{
+    const L truncated = toFloatLanes(truncateLanes(x));
     return selectLanes(truncated > x, truncated - 1.0f, truncated);
 }
 
-inline Lanes8 flushTinyLanes(const Lanes8& x) noexcept
+template <class L> inline L flushTinyLanes(const L& x) noexcept
 {
-    const LaneInts8 tiny = (x < flushThreshold) & (x > -flushThreshold);
-    return selectLanes(tiny, broadcastLanes(0.0f), x);
+    const auto tiny = (x < flushThreshold) & (x > -flushThreshold);
+    return selectLanes(tiny, broadcastLanes<L>(0.0f), x);
 }
 
-inline Lanes8 fastTanhLanes(const Lanes8& x) noexcept
+template <class L> inline L fastTanhLanes(const L& x) noexcept
 {
-    const Lanes8 x2 = x * x;
-    const Lanes8 curve = x * (x2 + 27.0f) / (9.0f * x2 + 27.0f);
-    const Lanes8 upper = selectLanes(x > 3.0f, broadcastLanes(1.0f), curve);
-    return selectLanes(x < -3.0f, broadcastLanes(-1.0f), upper);
+    const L x2 = x * x;
+    const L curve = x * (x2 + 27.0f) / (9.0f * x2 + 27.0f);
+    const L upper = selectLanes(x > 3.0f, broadcastLanes<L>(1.0f), curve);
+    return selectLanes(x < -3.0f, broadcastLanes<L>(-1.0f), upper);
 }
 
-inline Lanes8 fastSineLanes(Lanes8 p) noexcept
+template <class L> inline L fastSineLanes(L p) noexcept
 {
-    const LaneInts8 secondHalf = p > pi;
+    const auto secondHalf = p > pi;
     p = selectLanes(secondHalf, p - pi, p);
-    const Lanes8 sign = selectLanes(secondHalf, broadcastLanes(-1.0f), broadcastLanes(1.0f));
-    const Lanes8 rest = pi - p;
+    const L sign = selectLanes(secondHalf, broadcastLanes<L>(-1.0f), broadcastLanes<L>(1.0f));
+    const L rest = pi - p;
     return sign * (16.0f * p * rest) / (49.348026f - 4.0f * p * rest);
 }
+#pragma GCC diagnostic pop
 
 } // namespace quellora

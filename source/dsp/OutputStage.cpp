@@ -16,13 +16,8 @@ void OutputStage::reset() noexcept
     dcBlockRight.reset();
 }
 
-void OutputStage::process(float* left, float* right, int n, float width) noexcept
+void OutputStage::clipAndWiden(float* left, float* right, int n, float width) noexcept
 {
-    for (int i = 0; i < n; ++i)
-    {
-        left[i] = dcBlockLeft.process(left[i]);
-        right[i] = dcBlockRight.process(right[i]);
-    }
     int i = 0;
     for (; i + 8 <= n; i += 8)
     {

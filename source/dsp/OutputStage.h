@@ -5,6 +5,8 @@
 #include "dsp/OnePoleHighPass.h"
 #include "dsp/StereoSample.h"
 
+#include <type_traits>
+
 namespace quellora
 {
 
@@ -28,14 +30,38 @@ public:
         return {left * 0.25f, right * 0.25f};
     }
 
-    StereoSample process(StereoSample wet, float width) noexcept
+    // The same from the eight outputs in vector lanes, both sides at once: lane 0 sums the
+    // even lines and lane 1 the odd ones, in the same order.
+    template <class L> static StereoSample tapLanes(const L& o) noexcept
     {
-        return widen(clip(dcBlockLeft.process(wet.left)), clip(dcBlockRight.process(wet.right)), width);
+        FloatLanes4 low, high;
+        if constexpr (std::is_same_v<L, Wide8>)
+        {
+            low = __builtin_shufflevector(o.v, o.v, 0, 1, 2, 3);
+            high = __builtin_shufflevector(o.v, o.v, 4, 5, 6, 7);
+        }
+        else
+        {
+            low = o.lo;
+            high = o.hi;
+        }
+        FloatLanes4 sum = FloatLanes4{0.0f, 0.0f, 0.0f, 0.0f} + low;
+        sum = sum + __builtin_shufflevector(sum, sum, 2, 3, 2, 3);
+        sum = sum + high;
+        sum = sum + __builtin_shufflevector(high, high, 2, 3, 2, 3);
+        sum = sum * 0.25f;
+        return {sum[0], sum[1]};
     }
 
-    // The same over a block, in place: the DC blockers run sample after sample, the clip and
-    // the width eight samples at a time.
-    void process(float* left, float* right, int n, float width) noexcept;
+    // The DC blockers, one sample of the wet pair.
+    StereoSample blockDc(StereoSample wet) noexcept
+    {
+        return {dcBlockLeft.process(wet.left), dcBlockRight.process(wet.right)};
+    }
+
+    // The clip and the width over a block of DC-blocked samples, in place, eight samples at
+    // a time.
+    static void clipAndWiden(float* left, float* right, int n, float width) noexcept;
 
 private:
     static float clip(float x) noexcept { return 1.6f * fastTanh(0.625f * x); }

@@ -4,15 +4,44 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
+
+// The AVX2 loop passes 32-byte vectors between inlined helpers only; GCC reports the ABI
+// of such vectors at the end of the unit, so the note is silenced for all of it.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+// MinGW's GCC does not keep the stack 32-byte aligned for spilled AVX vectors, so Windows
+// builds stay with the SSE2 lanes.
+#if defined(__x86_64__) && !defined(_WIN32)
+#define QUELLORA_WIDE_LANES 1
+#else
+#define QUELLORA_WIDE_LANES 0
+#endif
 
 namespace quellora
 {
+
+namespace
+{
+
+bool wideLanesAvailable() noexcept
+{
+#if QUELLORA_WIDE_LANES
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+#else
+    return false;
+#endif
+}
+
+} // namespace
 
 void ReverbEngine::prepare(double newSampleRate, int newMaximumBlockSize)
 {
     sampleRate = newSampleRate;
     sampleRateFloat = (float)newSampleRate;
     maximumBlockSize = std::max(newMaximumBlockSize, 1);
+    wideLanes = wideLanesAvailable();
 
     preDelay.prepare(sampleRateFloat);
     diffuser.prepare(sampleRateFloat);
@@ -20,8 +49,8 @@ void ReverbEngine::prepare(double newSampleRate, int newMaximumBlockSize)
     pitchShifter.prepare(sampleRate);
     shimmerIn.assign((size_t)maximumBlockSize, 0.0f);
     shimmerOut.assign((size_t)maximumBlockSize, 0.0f);
-    for (auto* scratch :
-         {&networkInput, &delayedLeft, &delayedRight, &earlyLeft, &earlyRight, &wetLeft, &wetRight})
+    for (auto* scratch : {&networkInput, &diffusionGain, &delayedLeft, &delayedRight, &earlyLeft, &earlyRight,
+                          &wetLeft, &wetRight})
         scratch->assign((size_t)maximumBlockSize, 0.0f);
     dryBuffer.setSize(2, maximumBlockSize, false, true, true);
     feedbackMatrix.reset();
@@ -152,10 +181,12 @@ void ReverbEngine::processPiece(juce::AudioBuffer<float>& buffer, int start, int
     // The stages depend on each other only through the per-sample hand-over buffers, so
     // each runs over the whole block in turn, in signal order.
     runInputStage(n, block.earlyActive);
-    if (linePath == LinePath::lanes)
-        runLines<LinePath::lanes>(n, block.shimmerActive);
+    if (linePath == LinePath::reference)
+        runLinesReference(n, block);
+    else if (linePath == LinePath::lanes && wideLanes)
+        runLinesWide(n, block);
     else
-        runLines<LinePath::reference>(n, block.shimmerActive);
+        runLinesBaseline(n, block);
     runOutputStage(buffer.getWritePointer(0, start),
                    buffer.getNumChannels() > 1 ? buffer.getWritePointer(1, start) : nullptr, n, block);
 
@@ -168,14 +199,19 @@ void ReverbEngine::runInputStage(int n, bool earlyActive) noexcept
 {
     const float* dryLeft = dryBuffer.getReadPointer(0);
     const float* dryRight = dryBuffer.getReadPointer(1);
+    float* x = networkInput.data();
+    float* gain = diffusionGain.data();
     for (int i = 0; i < n; ++i)
     {
         const StereoSample delayed = preDelay.process({dryLeft[i], dryRight[i]});
-        const float mono = (delayed.left + delayed.right) * 0.5f;
-        networkInput[(size_t)i] = diffuser.process(mono, smoothedDiffusion.getNextValue()) * inputGain;
+        x[i] = (delayed.left + delayed.right) * 0.5f;
+        gain[i] = Diffuser::gainFor(smoothedDiffusion.getNextValue());
         delayedLeft[(size_t)i] = delayed.left;
         delayedRight[(size_t)i] = delayed.right;
     }
+    diffuser.process(x, gain, n);
+    for (int i = 0; i < n; ++i)
+        x[i] = x[i] * inputGain;
     earlyReflections.process(delayedLeft.data(), delayedRight.data(),
                              earlyActive ? earlyLeft.data() : nullptr, earlyRight.data(), n);
 }
@@ -195,8 +231,12 @@ float sumInOrder(const float* o) noexcept
 
 // The eight lines: read at their modulated positions, mixed by the feedback matrix, damped,
 // saturated and written back with the input and the shimmer.
-template <ReverbEngine::LinePath path> void ReverbEngine::runLines(int n, bool shimmerActive) noexcept
+template <class Lanes>
+[[gnu::always_inline]] inline void ReverbEngine::runLines(int n, const BlockValues& block) noexcept
 {
+    const bool shimmerActive = block.shimmerActive;
+    const bool earlyActive = block.earlyActive;
+    constexpr bool inLanes = !std::is_same_v<Lanes, OneLineAtATime>;
     for (int i = 0; i < n; ++i)
     {
         smoothedDecayTime.getNextValue(); // advanced per sample, used per block
@@ -205,13 +245,13 @@ template <ReverbEngine::LinePath path> void ReverbEngine::runLines(int n, bool s
         const float depth = smoothedModDepth.getNextValue();
         const float e = networkInput[(size_t)i];
 
-        alignas(16) float o[8];
-        Lanes8 oLanes, mLanes;
-        alignas(16) float m[8];
-        if constexpr (path == LinePath::lanes)
+        alignas(32) float o[8];
+        alignas(32) float m[8];
+        [[maybe_unused]] std::conditional_t<inLanes, Lanes, Lanes8> oLanes, mLanes;
+        if constexpr (inLanes)
         {
             lines.readLanes(depth, oLanes);
-            storeLanes(o, oLanes);
+            storeAlignedLanes(o, oLanes);
         }
         else
             lines.read(depth, o);
@@ -219,7 +259,7 @@ template <ReverbEngine::LinePath path> void ReverbEngine::runLines(int n, bool s
         // Collected for the next block's shimmer, whether shimmer runs or not.
         shimmerIn[(size_t)i] = sumInOrder(o) * inverseSqrt8;
 
-        if constexpr (path == LinePath::lanes)
+        if constexpr (inLanes)
             feedbackMatrix.mixLanes(oLanes, mLanes);
         else
             feedbackMatrix.mix(o, m);
@@ -228,27 +268,57 @@ template <ReverbEngine::LinePath path> void ReverbEngine::runLines(int n, bool s
         if (shimmerActive)
             sigma = shimmerHighPass.process(shimmerOut[(size_t)i] * inverseSqrt8);
 
-        if constexpr (path == LinePath::lanes)
+        if constexpr (inLanes)
             lines.writeLanes(mLanes, e, sigma, hf, lf);
         else
             lines.write(m, e, sigma, hf, lf);
 
-        const StereoSample wet = OutputStage::tap(o);
+        // Taps plus early reflections, then the DC blockers: their one-sample recursion runs
+        // in the shadow of the lines' work.
+        StereoSample wet;
+        if constexpr (inLanes)
+            wet = OutputStage::tapLanes(oLanes);
+        else
+            wet = OutputStage::tap(o);
+        if (earlyActive)
+        {
+            wet.left += earlyLeft[(size_t)i];
+            wet.right += earlyRight[(size_t)i];
+        }
+        wet = outputStage.blockDc(wet);
         wetLeft[(size_t)i] = wet.left;
         wetRight[(size_t)i] = wet.right;
     }
 }
 
-// Taps plus early reflections, DC blocker, soft clip, width, then wet/dry and gain.
+void ReverbEngine::runLinesReference(int n, const BlockValues& block) noexcept
+{
+    runLines<OneLineAtATime>(n, block);
+}
+
+void ReverbEngine::runLinesBaseline(int n, const BlockValues& block) noexcept
+{
+    runLines<Lanes8>(n, block);
+}
+
+#if QUELLORA_WIDE_LANES
+// The same loop built for AVX2 (without FMA: the arithmetic stays operation for operation),
+// chosen at run time.
+[[gnu::target("avx2")]] void ReverbEngine::runLinesWide(int n, const BlockValues& block) noexcept
+{
+    runLines<Wide8>(n, block);
+}
+#else
+void ReverbEngine::runLinesWide(int n, const BlockValues& block) noexcept
+{
+    runLines<Lanes8>(n, block);
+}
+#endif
+
+// Soft clip and width of the DC-blocked wet pair, then wet/dry and gain.
 void ReverbEngine::runOutputStage(float* left, float* right, int n, const BlockValues& block) noexcept
 {
-    if (block.earlyActive)
-        for (int i = 0; i < n; ++i)
-        {
-            wetLeft[(size_t)i] += earlyLeft[(size_t)i];
-            wetRight[(size_t)i] += earlyRight[(size_t)i];
-        }
-    outputStage.process(wetLeft.data(), wetRight.data(), n, block.width);
+    OutputStage::clipAndWiden(wetLeft.data(), wetRight.data(), n, block.width);
 
     const float* dryLeft = dryBuffer.getReadPointer(0);
     const float* dryRight = dryBuffer.getReadPointer(1);

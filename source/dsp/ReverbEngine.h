@@ -23,11 +23,13 @@ namespace quellora
 class ReverbEngine
 {
 public:
-    // The eight lines side by side in vector lanes (the default), or one after the other:
-    // the reference the lane path is checked against.
+    // The eight lines side by side in vector lanes (the default: one AVX2 vector where the
+    // processor has it, else two SSE2 vectors), in SSE2 lanes only, or one after the other:
+    // the reference the lane paths are checked against.
     enum class LinePath
     {
         lanes,
+        baselineLanes,
         reference
     };
 
@@ -61,13 +63,20 @@ private:
     void setTargets(const EngineSettings& settings) noexcept;
     void copyDryInput(const juce::AudioBuffer<float>& buffer, int start, int n) noexcept;
     void runInputStage(int n, bool earlyActive) noexcept;
-    template <LinePath path> void runLines(int n, bool shimmerActive) noexcept;
+    struct OneLineAtATime
+    {
+    };
+    template <class Lanes> void runLines(int n, const BlockValues& block) noexcept;
+    void runLinesReference(int n, const BlockValues& block) noexcept;
+    void runLinesBaseline(int n, const BlockValues& block) noexcept;
+    void runLinesWide(int n, const BlockValues& block) noexcept;
     void runOutputStage(float* left, float* right, int n, const BlockValues& block) noexcept;
 
     double sampleRate = 44100.0;
     float sampleRateFloat = 44100.0f;
     int maximumBlockSize = 0;
     LinePath linePath = LinePath::lanes;
+    bool wideLanes = false; // the processor runs AVX2
     bool earlyReflectionsEnabled = true;
 
     PreDelay preDelay;
@@ -80,7 +89,8 @@ private:
     OnePoleHighPass shimmerHighPass;
     std::vector<float> shimmerIn, shimmerOut;
     // Per-sample hand-over between the passes over a block.
-    std::vector<float> networkInput, delayedLeft, delayedRight, earlyLeft, earlyRight, wetLeft, wetRight;
+    std::vector<float> networkInput, diffusionGain, delayedLeft, delayedRight, earlyLeft, earlyRight, wetLeft,
+        wetRight;
     juce::AudioBuffer<float> dryBuffer;
     float inputGain = 0.0f;
     float shimmerRatio = 2.0f;

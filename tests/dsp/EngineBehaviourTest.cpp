@@ -227,17 +227,19 @@ TEST(EarlyReflections, TapsKeepTheirTimesAtEveryRate)
     }
 }
 
-TEST(EngineLanes, TheLanePathMatchesTheReferenceBitForBit)
+TEST(EngineLanes, TheLanePathsMatchTheReferenceBitForBit)
 {
     // Shimmer, a picture matrix that changes every few blocks, automated damping and deep
-    // modulation: every branch of the lines and the matrix.
-    ReverbEngine lanes, reference;
-    for (auto* engine : {&lanes, &reference})
+    // modulation: every branch of the lines and the matrix. The default lanes are AVX2 ones
+    // where the processor has them, so both vector builds are checked here.
+    ReverbEngine lanes, baseline, reference;
+    for (auto* engine : {&lanes, &baseline, &reference})
         engine->prepare(48000.0, 256);
+    baseline.setLinePath(ReverbEngine::LinePath::baselineLanes);
     reference.setLinePath(ReverbEngine::LinePath::reference);
 
     juce::Random random(11);
-    juce::AudioBuffer<float> a(2, 256), b(2, 256);
+    juce::AudioBuffer<float> a(2, 256), b(2, 256), c(2, 256);
     EngineSettings s;
     s.shimmerAmount = 100.0f;
     s.modDepth = 100.0f;
@@ -256,11 +258,19 @@ TEST(EngineLanes, TheLanePathMatchesTheReferenceBitForBit)
         }
         fillNoise(a, (uint32_t)block);
         b.makeCopyOf(a);
+        c.makeCopyOf(a);
         lanes.process(a, s);
-        reference.process(b, s);
-        for (int c = 0; c < 2; ++c)
-            ASSERT_EQ(std::memcmp(a.getReadPointer(c), b.getReadPointer(c), 256 * sizeof(float)), 0)
-                << "block " << block << " channel " << c;
+        baseline.process(b, s);
+        reference.process(c, s);
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            ASSERT_EQ(std::memcmp(a.getReadPointer(channel), c.getReadPointer(channel), 256 * sizeof(float)),
+                      0)
+                << "lanes, block " << block << " channel " << channel;
+            ASSERT_EQ(std::memcmp(b.getReadPointer(channel), c.getReadPointer(channel), 256 * sizeof(float)),
+                      0)
+                << "baseline lanes, block " << block << " channel " << channel;
+        }
     }
 }
 
