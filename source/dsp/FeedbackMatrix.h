@@ -42,18 +42,28 @@ inline Lanes8 hadamardLanes(Lanes8 v) noexcept
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpsabi"
-inline FloatWide8 butterflyWithin(const FloatWide8& v, const IntWide8& partner,
-                                  const IntWide8& upper) noexcept
+template <int p0, int p1, int p2, int p3, int p4, int p5, int p6, int p7>
+inline FloatWide8 shuffleLanes(const FloatWide8& v) noexcept
 {
-    const FloatWide8 other = __builtin_shuffle(v, partner);
+#if defined(__clang__)
+    return __builtin_shufflevector(v, v, p0, p1, p2, p3, p4, p5, p6, p7);
+#else
+    return __builtin_shuffle(v, IntWide8{p0, p1, p2, p3, p4, p5, p6, p7});
+#endif
+}
+
+template <int p0, int p1, int p2, int p3, int p4, int p5, int p6, int p7>
+inline FloatWide8 butterflyWithin(const FloatWide8& v, const IntWide8& upper) noexcept
+{
+    const FloatWide8 other = shuffleLanes<p0, p1, p2, p3, p4, p5, p6, p7>(v);
     return upper ? other - v : v + other;
 }
 
 inline Wide8 hadamardLanes(Wide8 v) noexcept
 {
-    v.v = butterflyWithin(v.v, IntWide8{1, 0, 3, 2, 5, 4, 7, 6}, IntWide8{0, -1, 0, -1, 0, -1, 0, -1});
-    v.v = butterflyWithin(v.v, IntWide8{2, 3, 0, 1, 6, 7, 4, 5}, IntWide8{0, 0, -1, -1, 0, 0, -1, -1});
-    v.v = butterflyWithin(v.v, IntWide8{4, 5, 6, 7, 0, 1, 2, 3}, IntWide8{0, 0, 0, 0, -1, -1, -1, -1});
+    v.v = butterflyWithin<1, 0, 3, 2, 5, 4, 7, 6>(v.v, IntWide8{0, -1, 0, -1, 0, -1, 0, -1});
+    v.v = butterflyWithin<2, 3, 0, 1, 6, 7, 4, 5>(v.v, IntWide8{0, 0, -1, -1, 0, 0, -1, -1});
+    v.v = butterflyWithin<4, 5, 6, 7, 0, 1, 2, 3>(v.v, IntWide8{0, 0, 0, 0, -1, -1, -1, -1});
     return v * inverseSqrt8;
 }
 #pragma GCC diagnostic pop
