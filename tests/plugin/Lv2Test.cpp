@@ -10,14 +10,6 @@ using namespace quellora;
 namespace
 {
 
-struct Lv2World
-{
-    LilvWorld* world = lilv_world_new();
-    ~Lv2World() { lilv_world_free(world); }
-
-    LilvNode* uri(const juce::String& text) { return lilv_new_uri(world, text.toRawUTF8()); }
-};
-
 struct Node
 {
     LilvNode* node;
@@ -25,15 +17,27 @@ struct Node
     operator const LilvNode*() const { return node; }
 };
 
+// A lilv world that has read the built bundle, as an LV2 host does on its scan.
+struct Lv2World
+{
+    LilvWorld* world = lilv_world_new();
+
+    Lv2World()
+    {
+        const auto bundlePath = juce::File(QUELLORA_LV2_BUNDLE).getFullPathName() + "/";
+        Node bundle{lilv_new_file_uri(world, nullptr, bundlePath.toRawUTF8())};
+        lilv_world_load_bundle(world, bundle);
+    }
+    ~Lv2World() { lilv_world_free(world); }
+
+    LilvNode* uri(const juce::String& text) { return lilv_new_uri(world, text.toRawUTF8()); }
+};
+
 } // namespace
 
 TEST(Lv2Bundle, HostFindsThePluginWithItsPorts)
 {
     Lv2World lv2;
-    const auto bundlePath = juce::File(QUELLORA_LV2_BUNDLE).getFullPathName() + "/";
-    Node bundle{lilv_new_file_uri(lv2.world, nullptr, bundlePath.toRawUTF8())};
-    lilv_world_load_bundle(lv2.world, bundle);
-
     Node pluginUri{lv2.uri(QUELLORA_LV2_URI)};
     const auto* plugin = lilv_plugins_get_by_uri(lilv_world_get_all_plugins(lv2.world), pluginUri);
     ASSERT_NE(plugin, nullptr) << "no plug-in with URI " << QUELLORA_LV2_URI;
@@ -51,9 +55,6 @@ TEST(Lv2Bundle, HostFindsThePluginWithItsPorts)
 TEST(Lv2Bundle, ParametersPublishPlainRangesAndScalePointsAtPlainValues)
 {
     Lv2World lv2;
-    const auto bundlePath = juce::File(QUELLORA_LV2_BUNDLE).getFullPathName() + "/";
-    Node bundle{lilv_new_file_uri(lv2.world, nullptr, bundlePath.toRawUTF8())};
-    lilv_world_load_bundle(lv2.world, bundle);
     Node pluginUri{lv2.uri(QUELLORA_LV2_URI)};
     ASSERT_EQ(lilv_world_load_resource(lv2.world, pluginUri) >= 0, true);
 
