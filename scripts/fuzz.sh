@@ -19,7 +19,7 @@ QUELLORA_EXTRA_PACKAGES="clang libclang-rt-14-dev ${QUELLORA_EXTRA_PACKAGES:-}" 
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DQUELLORA_FUZZ=ON -DQUELLORA_SANITIZE=address -DQUELLORA_TESTS=OFF -DQUELLORA_BENCH=OFF \
-    -DQUELLORA_UPDATE_HOST=127.0.0.1:9 >/dev/null
+    -DQUELLORA_UPDATE_HOST= >/dev/null
 cmake --build "$build" -j "$jobs" --target "${targets[@]/#/fuzz_}"
 
 export ASAN_OPTIONS="detect_leaks=1:suppressions=$root/scripts/sanitizers/asan.supp"

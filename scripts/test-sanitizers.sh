@@ -22,14 +22,14 @@ run_address() {
     export LSAN_OPTIONS="suppressions=$root/scripts/sanitizers/lsan.supp:print_suppressions=0"
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
     # Set before the build: the LV2 export step runs the instrumented plug-in.
-    BUILD_DIR="$build" "$root/scripts/build.sh" -DQUELLORA_SANITIZE=address -DQUELLORA_BENCH=OFF -DQUELLORA_UPDATE_HOST=127.0.0.1:9 "$@"
+    BUILD_DIR="$build" "$root/scripts/build.sh" -DQUELLORA_SANITIZE=address -DQUELLORA_BENCH=OFF -DQUELLORA_UPDATE_HOST= "$@"
     cd "$build"
     xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j "${JOBS:-$(nproc)}"
 }
 
 run_thread() {
     local build="$root/build-tsan"
-    BUILD_DIR="$build" "$root/scripts/build.sh" -DQUELLORA_SANITIZE=thread -DQUELLORA_BENCH=OFF -DQUELLORA_UPDATE_HOST=127.0.0.1:9 "$@"
+    BUILD_DIR="$build" "$root/scripts/build.sh" -DQUELLORA_SANITIZE=thread -DQUELLORA_BENCH=OFF -DQUELLORA_UPDATE_HOST= "$@"
     export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/scripts/sanitizers/tsan.supp"
     cd "$build"
     xvfb-run -a -s "-screen 0 1280x1024x24" tests/quellora_reliability_tests --gtest_filter="$threaded_filter"

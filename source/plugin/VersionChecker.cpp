@@ -253,7 +253,9 @@ private:
 
 VersionChecker& VersionChecker::getInstance()
 {
-    static VersionChecker instance("https://" QUELLORA_UPDATE_HOST);
+    // A build without a host (the test builds) has no update check at all.
+    static constexpr bool hasHost = sizeof(QUELLORA_UPDATE_HOST) > 1;
+    static VersionChecker instance("https://" QUELLORA_UPDATE_HOST, hasHost);
     return instance;
 }
 
