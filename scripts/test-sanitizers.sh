@@ -36,7 +36,9 @@ run_thread() {
     # The plug-in inside a host: with the editor the host's thread is the plug-in's message
     # thread; without it the plug-in runs a message thread of its own beside the audio.
     xvfb-run -a -s "-screen 0 1280x1024x24" tools/soak/quellora-soak --seconds 20 --seed 7
-    xvfb-run -a -s "-screen 0 1280x1024x24" tools/soak/quellora-soak --seconds 20 --seed 7 --no-editor
+    # Without the editor the hand-over of results is timed, not pumped, so the run is checked
+    # for races and bounds, not compared with a second one.
+    xvfb-run -a -s "-screen 0 1280x1024x24" tools/soak/quellora-soak --seconds 20 --seed 7 --no-editor --runs 1
 }
 
 case "$mode" in
