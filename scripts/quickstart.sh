@@ -19,8 +19,10 @@ echo "Installed:"
 echo "  VST3        $HOME/.vst3/Quellora.vst3"
 echo "  LV2         $HOME/.lv2/Quellora.lv2"
 echo "  standalone  $HOME/.local/bin/Quellora"
-if command -v lv2info >/dev/null; then
-    LV2_PATH="$HOME/.lv2" lv2info "$(grep -m1 -o '<https\?://[^>]*>' "$HOME/.lv2/Quellora.lv2/manifest.ttl" | tr -d '<>')" | sed -n '1,4p'
+if command -v lv2ls >/dev/null; then
+    # What an LV2 host finds in the user's folder.
+    uri=$(LV2_PATH="$HOME/.lv2" lv2ls | grep -i quellora | head -n 1 || true)
+    [ -n "$uri" ] && LV2_PATH="$HOME/.lv2" lv2info "$uri" | sed -n '1,4p' || true
 fi
 
 # Hear it: render the demo (a dry signal and a picture made here) through three settings.
