@@ -1,5 +1,7 @@
 #include "analysis/ImageDecoding.h"
 
+#include "core/RegularFile.h"
+
 #include <csetjmp>
 #include <cstdio>
 #include <jpeglib.h>
@@ -262,10 +264,8 @@ juce::Image decodeImageData(const void* data, size_t numBytes)
 
 juce::Image decodeImageFile(const juce::File& file)
 {
-    if (!file.existsAsFile() || file.getSize() > maxImageFileBytes)
-        return {};
     juce::MemoryBlock bytes;
-    if (!file.loadFileAsData(bytes))
+    if (readRegularFile(file, maxImageFileBytes, bytes).failed())
         return {};
     return decodeImageData(bytes.getData(), bytes.getSize());
 }

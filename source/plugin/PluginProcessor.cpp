@@ -1,6 +1,7 @@
 #include "plugin/PluginProcessor.h"
 
 #include "analysis/ImageDecoding.h"
+#include "core/RegularFile.h"
 #include "gui/QuelloraEditor.h"
 #include "plugin/NumberText.h"
 #include "plugin/Utf8Text.h"
@@ -135,7 +136,7 @@ void QuelloraProcessor::getStateInformation(juce::MemoryBlock& destination)
 {
     auto state = parameters.copyState();
     const auto path = getImageFilePath();
-    if (path.isNotEmpty() && juce::File::isAbsolutePath(path) && juce::File(path).existsAsFile())
+    if (path.isNotEmpty() && juce::File::isAbsolutePath(path) && isRegularFile(juce::File(path)))
         state.setProperty("imageFilePath", path, nullptr);
 
     if (auto xml = state.createXml())
@@ -203,7 +204,7 @@ void QuelloraProcessor::setStateInformation(const void* data, int sizeInBytes)
         return;
 
     const juce::File file(path);
-    if (!file.existsAsFile())
+    if (!isRegularFile(file))
         return;
 
     // The editor reads the picture and the results on the message thread without a lock, so
