@@ -1,6 +1,7 @@
 // Arbitrary bytes as a saved state: the host may hand any block to setStateInformation.
 #include "FuzzSupport.h"
 #include "plugin/PluginProcessor.h"
+#include "plugin/StateReader.h"
 
 using namespace quellora;
 
@@ -89,10 +90,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             fuzz::fault();
     }
 
-    // The state the plug-in writes back must read back as itself.
+    // The state the plug-in writes back must read back, through its own reader and through
+    // JUCE's, as the same tree.
     juce::MemoryBlock saved;
     processor.getStateInformation(saved);
-    if (juce::AudioProcessor::getXmlFromBinary(saved.getData(), (int)saved.getSize()) == nullptr)
+    juce::String whyNot;
+    const auto reread = readStateBlock(saved.getData(), saved.getSize(), whyNot);
+    const auto xml = juce::AudioProcessor::getXmlFromBinary(saved.getData(), (int)saved.getSize());
+    if (!reread.isValid() || xml == nullptr || !reread.isEquivalentTo(juce::ValueTree::fromXml(*xml)))
         fuzz::fault();
 
     // A state that named a picture started an analysis: let its result land.

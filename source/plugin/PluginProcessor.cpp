@@ -4,7 +4,7 @@
 #include "core/RegularFile.h"
 #include "gui/QuelloraEditor.h"
 #include "plugin/NumberText.h"
-#include "plugin/Utf8Text.h"
+#include "plugin/StateReader.h"
 #include "plugin/VersionChecker.h"
 
 #include <cmath>
@@ -146,7 +146,8 @@ void QuelloraProcessor::getStateInformation(juce::MemoryBlock& destination)
 // A damaged state may carry values that read as NaN or infinity, which no range clamps, or
 // numbers too long for JUCE to read safely; such a parameter keeps its current value instead
 // of handing the audio thread a non-number.
-static void keepCurrentValuesForNonNumbers(juce::ValueTree& tree, const juce::AudioProcessorValueTreeState& parameters)
+static void keepCurrentValuesForNonNumbers(juce::ValueTree& tree,
+                                           const juce::AudioProcessorValueTreeState& parameters)
 {
     for (auto child : tree)
     {
@@ -159,40 +160,11 @@ static void keepCurrentValuesForNonNumbers(juce::ValueTree& tree, const juce::Au
     }
 }
 
-// JUCE's XML parser loops forever on a processing instruction followed by text inside an
-// element ("<a><?x?>b</a>"). A state holds none but the XML declaration at its start, so a
-// block with another one is refused like any that does not parse.
-static bool hasInstructionAfterDeclaration(const juce::String& text)
-{
-    auto rest = text.trimStart();
-    if (rest.startsWith("<?"))
-        rest = rest.fromFirstOccurrenceOf("?>", false, false);
-    return rest.contains("<?");
-}
-
-// The binary XML wrapping as the framework writes it: magic number, text length, the text.
-// Unwrapped here rather than by the framework, which hands damaged UTF-8 to its parser.
-static std::unique_ptr<juce::XmlElement> readStateXml(const void* data, int sizeInBytes)
-{
-    constexpr juce::uint32 magicXmlNumber = 0x21324356;
-    if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt(data) != magicXmlNumber)
-        return {};
-    const auto length = (int)juce::ByteOrder::littleEndianInt(juce::addBytesToPointer(data, 4));
-    if (length <= 0)
-        return {};
-    const auto text = decodeUtf8Text(juce::addBytesToPointer(data, 8), (size_t)juce::jmin(sizeInBytes - 8, length));
-    if (!text.has_value() || hasInstructionAfterDeclaration(*text))
-        return {};
-    return juce::parseXML(*text);
-}
-
 void QuelloraProcessor::setStateInformation(const void* data, int sizeInBytes)
 {
-    auto xml = readStateXml(data, sizeInBytes);
-    if (xml == nullptr)
-        return;
-
-    auto tree = juce::ValueTree::fromXml(*xml);
+    // A block that is not a state as the plug-in writes it changes nothing.
+    juce::String whyNot;
+    auto tree = readStateBlock(data, sizeInBytes > 0 ? (size_t)sizeInBytes : 0, whyNot);
     if (!tree.isValid())
         return;
 

@@ -1,6 +1,7 @@
 // What a host sees of the built VST3 bundle: loaded through JUCE's VST3 hosting, and its
 // factory read through the VST3 interfaces themselves.
 #include "plugin/Parameters.h"
+#include "support/HostileStates.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -35,6 +36,17 @@ std::unique_ptr<juce::AudioPluginInstance> loadPlugin(juce::PluginDescription* d
 juce::String vst3ParameterNumber(const char* id)
 {
     return juce::String((juce::int64)(juce::String(id).hashCode() & 0x7fffffff));
+}
+
+// A component state as a host's project carries it: the host's own wrapping around the bytes
+// the plug-in is handed.
+juce::MemoryBlock asHostProjectState(const juce::MemoryBlock& componentState)
+{
+    juce::XmlElement state("VST3PluginState");
+    state.createNewChildElement("IComponent")->addTextElement(componentState.toBase64Encoding());
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary(state, block);
+    return block;
 }
 
 } // namespace
@@ -194,4 +206,26 @@ TEST(Vst3Host, StateRoundTripThroughTheHost)
         for (int i = 0; i < 512; ++i)
             ASSERT_TRUE(std::isfinite(buffer.getSample(ch, i)));
     second->releaseResources();
+}
+
+// Project states that crashed the host (corrupted memory, ran out of stack) or took it
+// minutes and gigabytes: the hosted plug-in refuses each and keeps its settings.
+TEST(Vst3Host, HostileProjectStatesLeaveThePluginAsItWas)
+{
+    auto plugin = loadPlugin();
+    ASSERT_NE(plugin, nullptr);
+    auto* mix = plugin->getParameters()[wetDryMix];
+    mix->setValueNotifyingHost(0.61f);
+    for (const auto& state : quellora::testing::hostileStates())
+    {
+        SCOPED_TRACE(state.what);
+        const auto project = asHostProjectState(state.block);
+        plugin->setStateInformation(project.getData(), (int)project.getSize());
+        EXPECT_NEAR(mix->getValue(), 0.61f, 1e-6f);
+    }
+
+    const auto good = asHostProjectState(
+        quellora::testing::wrapStateText(quellora::testing::stateTextSettingWetDryMixTo5()));
+    plugin->setStateInformation(good.getData(), (int)good.getSize());
+    EXPECT_NEAR(mix->getValue(), 0.05f, 1e-6f);
 }

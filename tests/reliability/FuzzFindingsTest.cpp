@@ -189,6 +189,11 @@ TEST(FuzzFindings, Utf8TextRefusesDamagedSequencesAndEndsAtZero)
         {"ok\xe2\x82", 4, nullptr},       // a sequence cut off by the end
         {"\xf4\x90\x80\x80", 4, nullptr}, // beyond the last code point
         {"x\xc3(", 3, nullptr},           // a lead byte without its continuation
+        {"\xc0\x80", 2, nullptr},         // NUL in two bytes: overlong
+        {"\xe0\x80\xaf", 3, nullptr},     // '/' in three bytes: overlong
+        {"\xf0\x80\x80\xaf", 4, nullptr}, // '/' in four bytes: overlong
+        {"\xed\xa0\x80", 3, nullptr},     // a surrogate
+        {"\xf0\x9f\x8e\xb5", 4, "\xf0\x9f\x8e\xb5"},
     };
     for (const auto& c : cases)
     {

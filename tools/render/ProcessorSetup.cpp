@@ -1,6 +1,8 @@
 #include "ProcessorSetup.h"
 
 #include "analysis/ImageDecoding.h"
+#include "core/RegularFile.h"
+#include "plugin/StateReader.h"
 
 namespace quellora
 {
@@ -8,18 +10,21 @@ namespace quellora
 static juce::Result loadStateBlock(const juce::File& file, juce::MemoryBlock& block, juce::String& warning)
 {
     const auto path = file.getFullPathName();
-    if (!file.existsAsFile())
+    if (!file.exists())
         return juce::Result::fail("state file " + path + " does not exist");
-    if (!file.loadFileAsData(block))
-        return juce::Result::fail("cannot read state file " + path);
+    auto result = readRegularFile(file, (juce::int64)maxStateBytes, block);
+    if (result.failed())
+        return juce::Result::fail("cannot read state file " + result.getErrorMessage());
 
-    // The processor ignores a malformed block without a word; here it is an error.
-    const auto xml = juce::AudioProcessor::getXmlFromBinary(block.getData(), (int)block.getSize());
-    if (xml == nullptr || !juce::ValueTree::fromXml(*xml).isValid())
-        return juce::Result::fail("state file " + path + " is not a saved Quellora state");
+    // The processor ignores a block its state reader refuses without a word; here it is an
+    // error, with the reader's reason.
+    juce::String whyNot;
+    const auto tree = readStateBlock(block.getData(), block.getSize(), whyNot);
+    if (!tree.isValid())
+        return juce::Result::fail("state file " + path + " is not a saved Quellora state: " + whyNot);
 
-    const auto picture = xml->getStringAttribute("imageFilePath");
-    if (picture.isNotEmpty() && !(juce::File::isAbsolutePath(picture) && juce::File(picture).existsAsFile()))
+    const auto picture = tree.getProperty("imageFilePath").toString();
+    if (picture.isNotEmpty() && !(juce::File::isAbsolutePath(picture) && isRegularFile(juce::File(picture))))
         warning = "the state names the picture " + picture + ", which is gone; rendering without it";
     return juce::Result::ok();
 }
