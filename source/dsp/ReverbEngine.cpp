@@ -124,11 +124,15 @@ void ReverbEngine::copyDryInput(const juce::AudioBuffer<float>& buffer, int star
         std::fill(dryRight, dryRight + n, 0.0f);
         return;
     }
-    // A non-finite sample would latch into every line for good: it enters as silence.
+    // A non-finite sample would latch into every line for good: it enters as silence. A
+    // finite one far beyond full scale would overflow the lines' sums into infinities, so
+    // what enters is bounded; no real signal comes near the bound.
     const auto copyFinite = [n](const float* source, float* destination) noexcept
     {
         for (int i = 0; i < n; ++i)
-            destination[i] = std::isfinite(source[i]) ? source[i] : 0.0f;
+            destination[i] = std::isfinite(source[i])
+                                 ? juce::jlimit(-maxInputMagnitude, maxInputMagnitude, source[i])
+                                 : 0.0f;
     };
     const float* left = buffer.getReadPointer(0, start);
     copyFinite(left, dryLeft);

@@ -17,6 +17,9 @@
 namespace quellora
 {
 
+// The largest input sample the engine takes in (+24 dBFS); louder ones are clipped to it.
+inline constexpr float maxInputMagnitude = 16.0f;
+
 // The stereo reverb: pre-delay and diffusion, eight modulated and damped lines mixed by the
 // feedback matrix, the shimmer, early reflections and the output stage, mixed with the dry
 // input. All sizing happens in prepare; process never allocates.

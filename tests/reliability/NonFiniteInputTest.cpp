@@ -122,3 +122,34 @@ TEST_F(NonFiniteInput, TailRecoversAsSoonAsTheInputIsFiniteAgain)
         EXPECT_GT(energy, 0.0) << "the output went silent after the non-finite input";
     }
 }
+
+// Finite samples far beyond full scale (a damaged file read as float) are bounded where they
+// enter: the output stays finite and under the limiter's ceiling at every corner.
+TEST_F(NonFiniteInput, EnormousFiniteInputGivesFiniteOutputUnderTheCeiling)
+{
+    constexpr float ceiling = 1.08f;
+    for (const auto& corner : extremeCorners())
+    {
+        SCOPED_TRACE(describe(corner));
+        auto processor = preparedAt(corner);
+        float loudest = 0.0f;
+        int nonFinite = 0;
+        for (int b = 0; b < 100; ++b)
+        {
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < blockSize; ++i)
+                    buffer.setSample(ch, i,
+                                     (random() & 1 ? 3.0e38f : -3.0e38f) * (float)(random() % 1000) * 0.001f);
+            processor->processBlock(buffer, midi);
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < blockSize; ++i)
+                {
+                    const float y = buffer.getSample(ch, i);
+                    nonFinite += std::isfinite(y) ? 0 : 1;
+                    loudest = std::isfinite(y) ? std::max(loudest, std::abs(y)) : loudest;
+                }
+        }
+        EXPECT_EQ(nonFinite, 0);
+        EXPECT_LE(loudest, ceiling);
+    }
+}
