@@ -25,9 +25,6 @@ QuelloraProcessor::QuelloraProcessor()
 {
     for (size_t i = 0; i < parameterTable.size(); ++i)
         cachedValue[i] = parameters.getRawParameterValue(parameterTable[i].id);
-
-    // The first instance in the process creates the update check, which starts at once.
-    VersionChecker::getInstance();
 }
 
 QuelloraProcessor::~QuelloraProcessor()
@@ -252,5 +249,8 @@ void QuelloraProcessor::handleAsyncUpdate()
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
+    // Only the plug-in and the standalone app come in through here, so only they check for
+    // updates; the command-line tools make their processors directly and never do.
+    quellora::VersionChecker::startProductUpdateCheck();
     return new quellora::QuelloraProcessor();
 }

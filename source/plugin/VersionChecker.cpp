@@ -1,5 +1,6 @@
 #include "plugin/VersionChecker.h"
 
+#include "plugin/JsonText.h"
 #include "plugin/NumberText.h"
 #include "plugin/Utf8Text.h"
 
@@ -70,43 +71,66 @@ struct ScopedDetach
     ~ScopedDetach() { request.detach(); }
 };
 
+bool isRedirect(int statusCode) noexcept
+{
+    return statusCode == 301 || statusCode == 302 || statusCode == 303 || statusCode == 307 ||
+           statusCode == 308;
+}
+
 // The response body; nothing when the request failed, was cut short, answered with
-// anything but 200 or sent more than a version document can be.
-std::optional<juce::MemoryBlock> downloadBody(const juce::String& address, int timeOutMs,
+// anything but 200 or sent more than a version document can be. Redirects are followed
+// here rather than by the network layer, so that each one is checked before it is taken.
+std::optional<juce::MemoryBlock> downloadBody(const juce::String& firstAddress, int timeOutMs,
                                               CancellableRequest& request)
 {
     const auto deadline = juce::Time::getMillisecondCounterHiRes() + timeOutMs;
-    juce::WebInputStream stream(juce::URL(address), false);
-    stream.withConnectionTimeout(timeOutMs).withNumRedirectsToFollow(VersionChecker::redirectsFollowed);
-    if (!request.attach(stream))
-        return std::nullopt;
-    const ScopedDetach detachBeforeTheStreamGoes{request};
-
-    if (!stream.connect(nullptr) || stream.getStatusCode() != 200)
-        return std::nullopt;
-
-    const auto announcedBytes = stream.getTotalLength();
-    if (announcedBytes > VersionChecker::maxDocumentBytes)
-        return std::nullopt;
-
-    juce::MemoryOutputStream body;
-    char chunk[readChunkBytes];
-    while (!stream.isExhausted())
+    auto address = firstAddress;
+    for (int redirects = 0;; ++redirects)
     {
-        if (request.isCancelled() || juce::Time::getMillisecondCounterHiRes() > deadline)
+        juce::WebInputStream stream(juce::URL(address), false);
+        stream.withConnectionTimeout(timeOutMs).withNumRedirectsToFollow(0);
+        if (!request.attach(stream))
             return std::nullopt;
-        const auto bytesRead = stream.read(chunk, readChunkBytes);
-        if (bytesRead <= 0)
-            break;
-        body.write(chunk, (size_t)bytesRead);
-        if (body.getDataSize() > (size_t)VersionChecker::maxDocumentBytes)
-            return std::nullopt;
-    }
+        const ScopedDetach detachBeforeTheStreamGoes{request};
 
-    // A transfer that broke off or fell short of its announced length is no document.
-    if (stream.isError() || (announcedBytes >= 0 && (juce::int64)body.getDataSize() != announcedBytes))
-        return std::nullopt;
-    return body.getMemoryBlock();
+        if (!stream.connect(nullptr))
+            return std::nullopt;
+        const auto statusCode = stream.getStatusCode();
+        if (isRedirect(statusCode))
+        {
+            if (redirects == VersionChecker::redirectsFollowed)
+                return std::nullopt;
+            address = VersionChecker::resolveRedirect(address, stream.getResponseHeaders()["Location"]);
+            if (address.isEmpty() || juce::Time::getMillisecondCounterHiRes() > deadline)
+                return std::nullopt;
+            continue;
+        }
+        if (statusCode != 200)
+            return std::nullopt;
+
+        const auto announcedBytes = stream.getTotalLength();
+        if (announcedBytes > VersionChecker::maxDocumentBytes)
+            return std::nullopt;
+
+        juce::MemoryOutputStream body;
+        char chunk[readChunkBytes];
+        while (!stream.isExhausted())
+        {
+            if (request.isCancelled() || juce::Time::getMillisecondCounterHiRes() > deadline)
+                return std::nullopt;
+            const auto bytesRead = stream.read(chunk, readChunkBytes);
+            if (bytesRead <= 0)
+                break;
+            body.write(chunk, (size_t)bytesRead);
+            if (body.getDataSize() > (size_t)VersionChecker::maxDocumentBytes)
+                return std::nullopt;
+        }
+
+        // A transfer that broke off or fell short of its announced length is no document.
+        if (stream.isError() || (announcedBytes >= 0 && (juce::int64)body.getDataSize() != announcedBytes))
+            return std::nullopt;
+        return body.getMemoryBlock();
+    }
 }
 
 struct VersionDocument
@@ -253,20 +277,32 @@ private:
 
 VersionChecker& VersionChecker::getInstance()
 {
+    static VersionChecker instance("https://" QUELLORA_UPDATE_HOST, false);
+    return instance;
+}
+
+void VersionChecker::startProductUpdateCheck()
+{
     // A build without a host (the test builds) has no update check at all.
     static constexpr bool hasHost = sizeof(QUELLORA_UPDATE_HOST) > 1;
-    static VersionChecker instance("https://" QUELLORA_UPDATE_HOST, hasHost);
-    return instance;
+    if (hasHost)
+        getInstance().startDailyChecks();
+}
+
+void VersionChecker::startDailyChecks()
+{
+    if (dailyChecksStarted)
+        return;
+    dailyChecksStarted = true;
+    checkNow();
+    startTimer(timerPeriodMs);
 }
 
 VersionChecker::VersionChecker(const juce::String& base, bool startChecking, int requestTimeOutMs)
     : baseUrl(base), productPage(base + productPagePath), timeOutMs(requestTimeOutMs), updateUrl(productPage)
 {
     if (startChecking)
-    {
-        checkNow();
-        startTimer(timerPeriodMs);
-    }
+        startDailyChecks();
 }
 
 VersionChecker::~VersionChecker()
@@ -305,12 +341,55 @@ std::optional<VersionChecker::Outcome> VersionChecker::readVersionDocument(const
     // JUCE's strings trust their UTF-8 and its JSON reader overflows on very long numbers, so
     // the reply is checked before either sees it.
     const auto text = decodeUtf8Text(bytes, numBytes);
-    if (!text.has_value() || hasUnreadableNumber(*text))
+    if (!text.has_value() || !isStrictJson(text->toRawUTF8(), text->getNumBytesAsUTF8()) ||
+        hasUnreadableNumber(*text))
         return std::nullopt;
     const auto document = parseVersionDocument(*text);
     if (!document.has_value())
         return std::nullopt;
     return Outcome{decideStatus(*document), document->latestVersion, document->updateUrl};
+}
+
+juce::String VersionChecker::resolveRedirect(const juce::String& from, const juce::String& location)
+{
+    const auto target = location.trim();
+    if (target.isEmpty() || target.length() > maxAddressLength)
+        return {};
+
+    const auto schemeEnd = from.indexOf("://");
+    if (schemeEnd <= 0)
+        return {};
+    const auto scheme = from.substring(0, schemeEnd).toLowerCase();
+    const auto pathStart = from.indexOfChar(schemeEnd + 3, '/');
+    const auto origin = pathStart < 0 ? from : from.substring(0, pathStart);
+
+    const auto targetSchemeEnd = target.indexOf("://");
+    const bool absolute =
+        targetSchemeEnd > 0 &&
+        target.substring(0, targetSchemeEnd)
+            .containsOnly("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789+-.");
+    juce::String resolved;
+    if (absolute)
+        resolved = target;
+    else if (target.startsWith("//"))
+        resolved = scheme + ":" + target;
+    else if (target.startsWithChar('/'))
+        resolved = origin + target;
+    else
+    {
+        const auto path = pathStart < 0 ? juce::String("/") : from.substring(pathStart);
+        resolved = origin +
+                   path.upToFirstOccurrenceOf("?", false, false).upToLastOccurrenceOf("/", true, false) +
+                   target;
+    }
+
+    // Never from https to plain http, and never to any other scheme (file:, ftp:, ...): plain
+    // http is only ever followed from an http address, as a local test server is.
+    const auto newScheme = resolved.upToFirstOccurrenceOf("://", false, false).toLowerCase();
+    const bool allowed = newScheme == "https" || (newScheme == "http" && scheme == "http");
+    if (!allowed || !isWebAddress(resolved))
+        return {};
+    return resolved;
 }
 
 void VersionChecker::checkNow()

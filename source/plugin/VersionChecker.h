@@ -36,8 +36,13 @@ public:
     static constexpr int timerPeriodMs = 3600000;
     static constexpr juce::int64 recheckIntervalMs = 86399999;
 
-    // The single instance, created (and its first check started) on the first call.
+    // The single instance, created on the first call; it checks nothing until started.
     static VersionChecker& getInstance();
+
+    // Starts the single instance's first check and the daily ones, once per process. Only the
+    // plug-in and the standalone app call it: a batch tool never contacts the maker's site.
+    // Does nothing in a build without an update host.
+    static void startProductUpdateCheck();
 
     // A checker against another site, for tests: baseUrl is scheme and authority, such as
     // "http://127.0.0.1:8080". startChecking false creates it without the first check;
@@ -58,6 +63,9 @@ public:
     // Starts one background check unless one is in flight.
     void checkNow();
 
+    // The first check now and one a day after; calling it again changes nothing.
+    void startDailyChecks();
+
     // -1, 0 or 1 as dotted version a is older than, equal to or newer than b.
     static int compareVersions(const juce::String& a, const juce::String& b);
 
@@ -70,6 +78,10 @@ public:
         juce::String updateUrl;
     };
     static std::optional<Outcome> readVersionDocument(const void* bytes, size_t numBytes);
+
+    // The address a redirect's Location leads to from the address that answered with it, or
+    // nothing when it may not be followed: only https, or http from an http address.
+    static juce::String resolveRedirect(const juce::String& from, const juce::String& location);
 
     // True when the hourly tick should start a new check.
     static bool isRecheckDue(juce::int64 nowMs, juce::int64 lastStartMs) noexcept;
@@ -94,6 +106,7 @@ private:
     juce::String latestVersion;
     juce::String updateUrl;
     bool checkRunning = false;
+    bool dailyChecksStarted = false;
     juce::int64 lastCheckStartMs = 0;
     juce::ListenerList<Listener> listeners;
     // The request in flight, so that an unloading checker can cut it short.

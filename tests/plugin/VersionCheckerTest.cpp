@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -538,4 +539,110 @@ TEST(VersionCheckerHttps, RefusesAServerWithAnUntrustedCertificate)
     ASSERT_TRUE(finishCheck(checker));
     EXPECT_EQ(checker.getStatus(), Status::upToDate);
     EXPECT_EQ(checker.getLatestVersion(), "");
+}
+
+// JUCE's JSON reader takes whatever follows a '-' as a digit (and overflows on the digits
+// after it) and recurses once per level, so the grammar is checked first.
+TEST(VersionDocument, OnlyTextOfTheJsonGrammarIsRead)
+{
+    struct Case
+    {
+        const char* text;
+        bool readable;
+    };
+    const Case cases[] = {
+        {R"({"latest_version":"1.2.0","min_version":"1.0.0","update_url":"https://x.example/"})", true},
+        {R"( {"n": -0.5e+3, "list": [1, 2.25, true, false, null], "s": "\u00e9\n"} )", true},
+        {"null", true},
+        {"[]", true},
+        {R"({"n": -x123456789012345678})", false},
+        {R"({"n": -})", false},
+        {R"({"n": 01})", false},
+        {R"({"n": 1.})", false},
+        {R"({"n": .5})", false},
+        {R"({"n": 1e})", false},
+        {R"({"n": +1})", false},
+        {R"({"n": NaN})", false},
+        {R"({"a": 1,})", false},
+        {R"([1, 2,])", false},
+        {R"({"a" 1})", false},
+        {R"({'a': 1})", false},
+        {R"({"a": "tab	inside"})", false},
+        {R"({"a": "\x"})", false},
+        {R"({"a": 1} trailing)", false},
+        {R"({"a": 1}{"b": 2})", false},
+        {R"({"a": [1, 2})", false},
+        {"", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(VersionChecker::readVersionDocument(c.text, std::strlen(c.text)).has_value(), c.readable)
+            << c.text;
+
+    const auto nested = [](int depth)
+    { return std::string((size_t)depth, '[') + std::string((size_t)depth, ']'); };
+    EXPECT_TRUE(VersionChecker::readVersionDocument(nested(32).data(), 64).has_value());
+    const auto deep = nested(100000);
+    EXPECT_FALSE(VersionChecker::readVersionDocument(deep.data(), deep.size()).has_value());
+}
+
+// Redirects are followed one by one and each is checked: never from https to plain http,
+// never to another scheme.
+TEST(VersionCheckerRedirects, OnlyWebAddressesOfTheSameOrAStrongerSchemeAreFollowed)
+{
+    struct Case
+    {
+        const char* from;
+        const char* location;
+        const char* followed; // empty: refused
+    };
+    const Case cases[] = {
+        {"https://a.example/v/q.json", "https://b.example/q.json", "https://b.example/q.json"},
+        {"https://a.example/v/q.json", "/w/q.json", "https://a.example/w/q.json"},
+        {"https://a.example/v/q.json", "q2.json", "https://a.example/v/q2.json"},
+        {"https://a.example/v/q.json?x=1", "r.json", "https://a.example/v/r.json"},
+        {"https://a.example/v/q.json", "//c.example/q.json", "https://c.example/q.json"},
+        {"http://127.0.0.1:8080/q.json", "http://127.0.0.1:8080/r.json", "http://127.0.0.1:8080/r.json"},
+        {"http://127.0.0.1:8080/q.json", "https://a.example/q.json", "https://a.example/q.json"},
+        {"https://a.example/v/q.json", "http://a.example/q.json", ""},
+        {"https://a.example/v/q.json", "HTTP://a.example/q.json", ""},
+        {"https://a.example/v/q.json", "file:///etc/passwd", ""},
+        {"https://a.example/v/q.json", "ftp://a.example/q.json", ""},
+        {"https://a.example/v/q.json", "https://user@b.example/", ""},
+        {"https://a.example/v/q.json", "", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(VersionChecker::resolveRedirect(c.from, c.location), juce::String(c.followed))
+            << c.from << " -> " << c.location;
+}
+
+TEST_F(VersionCheckerServerTest, ARedirectToAnotherSchemeIsNotFollowed)
+{
+    serve(document(R"({"latest_version":"1.1.0"})"));
+    auto checker = makeChecker();
+    check(*checker);
+    ASSERT_EQ(checker->getStatus(), Status::updateAvailable);
+
+    HttpResponse moved = document("", 302);
+    moved.extraHeaders = "Location: ftp://127.0.0.1/version/quellora.json\r\n";
+    serve(moved);
+    check(*checker);
+    EXPECT_EQ(checker->getStatus(), Status::updateAvailable) << "a failed check keeps the outcome";
+    EXPECT_EQ(server.getRequestCount(), 2);
+}
+
+// Only the plug-in and the standalone app start checking; a checker that was made without
+// starting asks nothing, and starting twice makes one request.
+TEST_F(VersionCheckerServerTest, ChecksOnlyOnceStartedAndStartsOnce)
+{
+    serve(document(R"({"latest_version":"1.1.0"})"));
+    auto checker = makeChecker();
+    runMessageLoopFor(200);
+    EXPECT_EQ(server.getRequestCount(), 0);
+
+    checker->startDailyChecks();
+    checker->startDailyChecks();
+    ASSERT_TRUE(finishCheck(*checker));
+    runMessageLoopFor(200);
+    EXPECT_EQ(server.getRequestCount(), 1);
+    EXPECT_EQ(checker->getStatus(), Status::updateAvailable);
 }
