@@ -3,6 +3,7 @@
 # into build-fuzz/ and runs each for a bounded time.
 #   scripts/fuzz.sh                      fuzz_state, fuzz_picture and fuzz_version, 60 s each
 #   FUZZ_SECONDS=900 scripts/fuzz.sh picture
+#   FUZZ_WORKERS=4 FUZZ_SECONDS=1800 scripts/fuzz.sh state   four processes (libFuzzer's fork mode)
 # Seeds: made by each target (QUELLORA_FUZZ_WRITE_SEEDS) plus fuzz/seeds/<target>/; the corpus
 # grows in build-fuzz/fuzz-corpus/<target>/ across runs; crashes land in
 # build-fuzz/fuzz-crashes/<target>/ and make the script fail. Needs clang and libclang-rt-14-dev,
@@ -12,6 +13,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${FUZZ_BUILD_DIR:-$root/build-fuzz}
 seconds=${FUZZ_SECONDS:-60}
 jobs=${JOBS:-$(nproc)}
+workers=${FUZZ_WORKERS:-1}
 targets=("$@")
 [ ${#targets[@]} -eq 0 ] && targets=(state picture version)
 
@@ -36,13 +38,16 @@ for target in "${targets[@]}"; do
     [ -d "$root/fuzz/seeds/$target" ] && cp "$root/fuzz/seeds/$target"/* "$seeds"/
     (cd "$build" && QUELLORA_FUZZ_WRITE_SEEDS="$seeds" "$exe")
     echo "fuzz_$target: $seconds s from $(ls "$seeds" | wc -l) seeds and $(ls "$corpus" | wc -l) corpus entries"
-    if ! "$exe" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=4096 -max_len=65536 \
+    parallel=()
+    [ "$workers" -gt 1 ] && parallel=(-fork="$workers")
+    if ! "$exe" "${parallel[@]}" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=4096 -max_len=65536 \
         -artifact_prefix="$crashes/" -print_final_stats=1 "$corpus" "$seeds" 2>"$build/fuzz-$target.log"; then
         status=1
         echo "fuzz_$target FOUND A FAULT: see $build/fuzz-$target.log and $crashes/"
         grep -m5 -E "ERROR|SUMMARY|deadly|Test unit written" "$build/fuzz-$target.log" || true
     else
         grep -E "stat::number_of_executed_units|stat::peak_rss_mb" "$build/fuzz-$target.log" | sed "s/^/  /"
+        grep -E "^#[0-9]+" "$build/fuzz-$target.log" | tail -1 | sed "s/^/  last: /"
     fi
 done
 exit $status
