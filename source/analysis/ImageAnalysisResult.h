@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/BasePrimes.h"
+#include "core/NetworkShape.h"
 
 #include <array>
 
@@ -19,10 +19,10 @@ struct ImageAnalysisResult
     float modRate = 0.2f; // in units of 10 Hz
     float stereoWidth = 0.7f;
     float overlayScale = 0.5f;
-    std::array<float, 8> lineDecayScale{1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
-    std::array<float, 8> features{0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f};
-    std::array<float, 8> lineLengthMs = basePrimes;
-    std::array<float, 64> feedbackMatrix{}; // row-major, element (r, c) at 8r + c
+    LineArray lineDecayScale{1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
+    LineArray features{0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f};
+    LineArray lineLengthMs = basePrimes;
+    Matrix feedbackMatrix{}; // row-major, element (r, c) at 8r + c
     bool hasLineData = false;
     bool valid = false;
 };

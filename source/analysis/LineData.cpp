@@ -17,11 +17,12 @@ namespace
 {
 
 constexpr int thumbSize = 16;
-constexpr int numLines = numDelayLines;
-constexpr std::array<float, numLines> lineBaseMs{23.0f, 29.0f, 37.0f, 43.0f, 53.0f, 61.0f, 71.0f, 79.0f};
+// The picture scales each line from this table rather than from the default lengths: its
+// fourth entry is 43 where the defaults have 41. Every analysis record depends on it.
+constexpr LineArray lengthScaleMs{23.0f, 29.0f, 37.0f, 43.0f, 53.0f, 61.0f, 71.0f, 79.0f};
 
 using Plane = std::array<std::array<float, thumbSize>, thumbSize>;
-using Vector = std::array<float, numLines>;
+using Vector = LineArray;
 
 struct Thumbnail
 {
@@ -123,7 +124,7 @@ bool acceptIfLongEnough(Vector v, std::vector<Vector>& accepted)
     return true;
 }
 
-std::array<Vector, numLines> rawMatrixRows(const Thumbnail& t, const std::array<float, 8>& features)
+std::array<Vector, numLines> rawMatrixRows(const Thumbnail& t, const LineArray& features)
 {
     std::array<Vector, numLines> rows{};
     for (int k = 0; k < numLines; ++k)
@@ -177,7 +178,7 @@ std::vector<Vector> orthonormalRows(const std::array<Vector, numLines>& rows)
 
 } // namespace
 
-void spaceLineLengths(LineValues& lengths)
+void spaceLineLengths(LineArray& lengths)
 {
     std::array<std::pair<float, int>, numLines> sorted{};
     for (int i = 0; i < numLines; ++i)
@@ -191,7 +192,7 @@ void spaceLineLengths(LineValues& lengths)
         lengths[(size_t)line] = length;
 }
 
-void normaliseDecayScales(LineValues& scales)
+void normaliseDecayScales(LineArray& scales)
 {
     float sum = 0.0f;
     for (auto& value : scales)
@@ -234,11 +235,11 @@ void deriveLineData(const juce::Image& image, ImageAnalysisResult& record)
     const auto thumb = makeThumbnail(image);
     const auto s = thumbnailStatistics(thumb);
 
-    LineValues lengths{};
+    LineArray lengths{};
     for (size_t i = 0; i < (size_t)numLines; ++i)
     {
         const float t = 0.5f * record.features[i] + 0.5f * s[i];
-        lengths[i] = avoidNotePeriods(std::clamp((t * 2.5f + 0.5f) * lineBaseMs[i], 12.0f, 240.0f));
+        lengths[i] = avoidNotePeriods(std::clamp((t * 2.5f + 0.5f) * lengthScaleMs[i], 12.0f, 240.0f));
     }
     spaceLineLengths(lengths);
     record.lineLengthMs = lengths;
@@ -248,7 +249,8 @@ void deriveLineData(const juce::Image& image, ImageAnalysisResult& record)
     const auto rows = orthonormalRows(rawMatrixRows(thumb, record.features));
     record.feedbackMatrix.fill(0.0f);
     for (size_t r = 0; r < rows.size(); ++r)
-        std::copy(rows[r].begin(), rows[r].end(), record.feedbackMatrix.begin() + (std::ptrdiff_t)(8 * r));
+        std::copy(rows[r].begin(), rows[r].end(),
+                  record.feedbackMatrix.begin() + (std::ptrdiff_t)(numLines * r));
     record.hasLineData = true;
 }
 

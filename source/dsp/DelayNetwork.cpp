@@ -1,6 +1,6 @@
 #include "dsp/DelayNetwork.h"
 
-#include "dsp/BasePrimes.h"
+#include "core/NetworkShape.h"
 
 namespace quellora
 {
@@ -38,15 +38,15 @@ void DelayNetwork::reset() noexcept
     lfoPhase.fill(0.0f);
 }
 
-void DelayNetwork::setLengthTargets(const std::array<float, 8>& lengthMs) noexcept
+void DelayNetwork::setLengthTargets(const LineArray& lengthMs) noexcept
 {
     for (size_t k = 0; k < numLines; ++k)
         setSmoothedTarget(lineLength[k], lengthMs[k] * 0.001f * lineSampleRate);
 }
 
-float DelayNetwork::updateLoopGains(float decayTime, const std::array<float, 8>& lineDecayScale) noexcept
+float DelayNetwork::updateLoopGains(float decayTime, const LineArray& lineDecayScale) noexcept
 {
-    std::array<float, 8> lengths;
+    LineArray lengths;
     for (size_t k = 0; k < numLines; ++k)
         lengths[k] = lineLength[k].getCurrentValue();
     const auto gains = computeLoopGains(decayTime, lengths, lineDecayScale, lineSampleRate);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/NetworkShape.h"
 #include "dsp/DspMath.h"
 #include "dsp/Lanes.h"
 #include "dsp/LoopGains.h"
@@ -21,16 +22,14 @@ namespace quellora
 class DelayNetwork
 {
 public:
-    static constexpr int numLines = 8;
-
     void prepare(float sampleRate, double rampRate);
     void reset() noexcept;
 
     // Targets of the line-length glides, in milliseconds (100 ms ramps).
-    void setLengthTargets(const std::array<float, 8>& lengthMs) noexcept;
+    void setLengthTargets(const LineArray& lengthMs) noexcept;
     // Derives this block's feedback gains from the lines' present lengths; returns the
     // input gain.
-    float updateLoopGains(float decayTime, const std::array<float, 8>& lineDecayScale) noexcept;
+    float updateLoopGains(float decayTime, const LineArray& lineDecayScale) noexcept;
     void setModulation(float phaseIncrementToUse, float depthScaleToUse) noexcept
     {
         phaseIncrement = phaseIncrementToUse;
@@ -46,7 +45,7 @@ public:
 
     int getBufferSize() const noexcept { return size; }
     const LinearSmoother& getLineLength(size_t k) const noexcept { return lineLength[k]; }
-    const std::array<float, 8>& getFeedbackGains() const noexcept { return feedbackGain; }
+    const LineArray& getFeedbackGains() const noexcept { return feedbackGain; }
     float getLfoPhase(size_t k) const noexcept { return lfoPhase[k]; }
     float getLowpassCoefficient() const noexcept { return lowpassCoefficient[0]; }
     float getHighpassCoefficient() const noexcept { return highpassCoefficient[0]; }
@@ -69,17 +68,17 @@ private:
     bool lengthsGliding = true;
 
     std::array<LinearSmoother, 8> lineLength;
-    alignas(32) std::array<float, 8> lengthsHeld{};
-    alignas(32) std::array<float, 8> lfoPhase{};
-    alignas(32) std::array<float, 8> feedbackGain{};
-    alignas(32) std::array<float, 8> lowpassState{};
-    alignas(32) std::array<float, 8> highpassState{};
-    alignas(32) std::array<float, 8> highpassInput{};
-    alignas(32) std::array<float, 8> lowpassCoefficient{};
-    alignas(32) std::array<float, 8> lowpassComplement{};
-    alignas(32) std::array<float, 8> highpassCoefficient{};
-    std::array<float, 8> lastHfAmount{};
-    std::array<float, 8> lastLfAmount{};
+    alignas(32) LineArray lengthsHeld{};
+    alignas(32) LineArray lfoPhase{};
+    alignas(32) LineArray feedbackGain{};
+    alignas(32) LineArray lowpassState{};
+    alignas(32) LineArray highpassState{};
+    alignas(32) LineArray highpassInput{};
+    alignas(32) LineArray lowpassCoefficient{};
+    alignas(32) LineArray lowpassComplement{};
+    alignas(32) LineArray highpassCoefficient{};
+    LineArray lastHfAmount{};
+    LineArray lastLfAmount{};
 };
 
 #pragma GCC diagnostic push

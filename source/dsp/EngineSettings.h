@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/BasePrimes.h"
+#include "core/NetworkShape.h"
 
 #include <array>
 
@@ -27,9 +27,9 @@ struct EngineSettings
     bool shimmerHarmonicLock = false;
     float modDepth = 20.0f; // percent
     float modRate = 0.5f;   // hertz
-    std::array<float, 8> lineDecayScale{1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
-    std::array<float, 8> lineLengthMs = basePrimes;
-    std::array<float, 64> feedbackMatrix{};
+    LineArray lineDecayScale{1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
+    LineArray lineLengthMs = basePrimes;
+    Matrix feedbackMatrix{};
     bool hasLineData = false;
 };
 

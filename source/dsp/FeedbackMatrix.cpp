@@ -8,9 +8,9 @@ namespace quellora
 namespace
 {
 
-void butterflies(Vector8& v, size_t span) noexcept
+void butterflies(LineArray& v, size_t span) noexcept
 {
-    for (size_t start = 0; start < 8; start += 2 * span)
+    for (size_t start = 0; start < numLines; start += 2 * span)
         for (size_t k = start; k < start + span; ++k)
         {
             const float a = v[k];
@@ -22,7 +22,7 @@ void butterflies(Vector8& v, size_t span) noexcept
 
 } // namespace
 
-void hadamard8(Vector8& v) noexcept
+void hadamard8(LineArray& v) noexcept
 {
     butterflies(v, 1);
     butterflies(v, 2);
@@ -31,72 +31,72 @@ void hadamard8(Vector8& v) noexcept
         x *= inverseSqrt8;
 }
 
-void buildFeedbackMatrix(const Matrix8& source, float x, Matrix8& out) noexcept
+void buildFeedbackMatrix(const Matrix& source, float x, Matrix& out) noexcept
 {
-    for (size_t c = 0; c < 8; ++c)
+    for (size_t c = 0; c < numLines; ++c)
     {
-        Vector8 h{};
+        LineArray h{};
         h[c] = 1.0f;
         hadamard8(h);
-        for (size_t r = 0; r < 8; ++r)
-            out[8 * r + c] = x * source[8 * r + c] + (1.0f - x) * h[r];
+        for (size_t r = 0; r < numLines; ++r)
+            out[numLines * r + c] = x * source[numLines * r + c] + (1.0f - x) * h[r];
     }
 
-    for (size_t r = 0; r < 8; ++r)
+    for (size_t r = 0; r < numLines; ++r)
     {
-        float* row = out.data() + 8 * r;
+        float* row = out.data() + numLines * r;
         for (size_t q = 0; q < r; ++q)
         {
-            const float* earlier = out.data() + 8 * q;
+            const float* earlier = out.data() + numLines * q;
             float d = 0.0f;
-            for (size_t k = 0; k < 8; ++k)
+            for (size_t k = 0; k < numLines; ++k)
                 d += row[k] * earlier[k];
-            for (size_t k = 0; k < 8; ++k)
+            for (size_t k = 0; k < numLines; ++k)
                 row[k] -= d * earlier[k];
         }
 
         float sumOfSquares = 0.0f;
-        for (size_t k = 0; k < 8; ++k)
+        for (size_t k = 0; k < numLines; ++k)
             sumOfSquares += row[k] * row[k];
         const float norm = std::sqrt(sumOfSquares);
         if (norm > 0.000001f)
         {
-            for (size_t k = 0; k < 8; ++k)
+            for (size_t k = 0; k < numLines; ++k)
                 row[k] /= norm;
         }
         else
         {
             // A row reduced to nothing becomes a unit row: bounded, if no longer orthogonal.
-            for (size_t k = 0; k < 8; ++k)
+            for (size_t k = 0; k < numLines; ++k)
                 row[k] = k == r ? 1.0f : 0.0f;
         }
     }
 }
 
-void FeedbackMatrix::BlockMatrix::build(const Matrix8& source, float x) noexcept
+void FeedbackMatrix::BlockMatrix::build(const Matrix& source, float x) noexcept
 {
     present = true;
     buildFeedbackMatrix(source, x, rows);
-    for (size_t r = 0; r < 8; ++r)
-        for (size_t c = 0; c < 8; ++c)
-            columns[8 * c + r] = rows[8 * r + c];
+    for (size_t r = 0; r < numLines; ++r)
+        for (size_t c = 0; c < numLines; ++c)
+            columns[8 * c + r] = rows[numLines * r + c];
 }
 
 void FeedbackMatrix::BlockMatrix::apply(const float* o, float* out) const noexcept
 {
     if (!present)
     {
-        Vector8 v;
+        LineArray v;
         std::copy(o, o + 8, v.begin());
         hadamard8(v);
         std::copy(v.begin(), v.end(), out);
         return;
     }
-    for (size_t r = 0; r < 8; ++r)
+    for (size_t r = 0; r < numLines; ++r)
     {
         float sum = 0.0f;
-        for (size_t k = 0; k < 8; ++k)
-            sum += rows[8 * r + k] * o[k];
+        for (size_t k = 0; k < numLines; ++k)
+            sum += rows[numLines * r + k] * o[k];
         out[r] = sum;
     }
 }
@@ -124,7 +124,7 @@ void FeedbackMatrix::beginBlock(const EngineSettings& settings, float blendAmoun
 
     bool changed = settings.hasLineData != previousHasLineData;
     if (!changed && settings.hasLineData)
-        for (size_t i = 0; i < 64; ++i)
+        for (size_t i = 0; i < settings.feedbackMatrix.size(); ++i)
             if (std::abs(settings.feedbackMatrix[i] - previousMatrix[i]) > 0.000001f)
             {
                 changed = true;
@@ -144,7 +144,7 @@ void FeedbackMatrix::mix(const float* o, float* m) noexcept
         newMatrix.apply(o, a);
         oldMatrix.apply(o, b);
         const float f = matrixFade;
-        for (size_t k = 0; k < 8; ++k)
+        for (size_t k = 0; k < numLines; ++k)
             m[k] = a[k] * f + b[k] * (1.0f - f);
         matrixFade += fadeStep;
         if (matrixFade >= 1.0f)

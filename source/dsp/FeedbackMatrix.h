@@ -9,9 +9,6 @@
 namespace quellora
 {
 
-using Matrix8 = std::array<float, 64>; // row-major, element (r, c) at 8r + c
-using Vector8 = std::array<float, 8>;
-
 // Lane i of the result is lane p_i of v (GCC and clang spell the shuffle differently).
 template <int p0, int p1, int p2, int p3> inline FloatLanes4 shuffleLanes(const FloatLanes4& v) noexcept
 {
@@ -69,11 +66,11 @@ inline Wide8 hadamardLanes(Wide8 v) noexcept
 #pragma GCC diagnostic pop
 
 // The normalised 8 x 8 Hadamard transform in place: three butterfly stages, then 1/sqrt(8).
-void hadamard8(Vector8& v) noexcept;
+void hadamard8(LineArray& v) noexcept;
 
 // Blends source with the Hadamard matrix by x and orthonormalises the rows (modified
 // Gram-Schmidt), so the network stays lossless before damping.
-void buildFeedbackMatrix(const Matrix8& source, float x, Matrix8& out) noexcept;
+void buildFeedbackMatrix(const Matrix& source, float x, Matrix& out) noexcept;
 
 // The network's mixing matrix: Hadamard, or a picture-shaped matrix blended with it, with a
 // 512-sample cross-fade whenever the analysis matrix changes.
@@ -95,22 +92,22 @@ public:
     void endBlock(const EngineSettings& settings) noexcept;
 
     float getMatrixFade() const noexcept { return matrixFade; }
-    const Matrix8& getPreviousMatrix() const noexcept { return previousMatrix; }
+    const Matrix& getPreviousMatrix() const noexcept { return previousMatrix; }
     bool getPreviousHasLineData() const noexcept { return previousHasLineData; }
 
 private:
     struct BlockMatrix
     {
         bool present = false; // absent: the Hadamard transform applies
-        Matrix8 rows{};
-        alignas(32) std::array<float, 64> columns{}; // transposed, for the lane product
+        Matrix rows{};
+        alignas(32) Matrix columns{}; // transposed, for the lane product
 
-        void build(const Matrix8& source, float x) noexcept;
+        void build(const Matrix& source, float x) noexcept;
         void apply(const float* o, float* out) const noexcept;
         template <class L> void applyLanes(const L& o, L& out) const noexcept;
     };
 
-    Matrix8 previousMatrix{};
+    Matrix previousMatrix{};
     bool previousHasLineData = false;
     float matrixFade = 1.0f;
     BlockMatrix newMatrix, oldMatrix;
@@ -126,11 +123,11 @@ template <class L>
         out = hadamardLanes(o);
         return;
     }
-    alignas(32) float scalarO[8];
+    alignas(32) float scalarO[numLines];
     storeAlignedLanes(scalarO, o);
     L sum = broadcastLanes<L>(0.0f);
-    for (size_t k = 0; k < 8; ++k)
-        sum += loadAlignedLanes<L>(columns.data() + 8 * k) * scalarO[k];
+    for (size_t k = 0; k < numLines; ++k)
+        sum += loadAlignedLanes<L>(columns.data() + numLines * k) * scalarO[k];
     out = sum;
 }
 

@@ -16,8 +16,8 @@ float gainForDecay(float lengthMs, float decaySeconds) noexcept
 
 } // namespace
 
-LoopGains computeLoopGains(float decayTime, const std::array<float, 8>& lineLengthSamples,
-                           const std::array<float, 8>& lineDecayScale, float sampleRate) noexcept
+LoopGains computeLoopGains(float decayTime, const LineArray& lineLengthSamples,
+                           const LineArray& lineDecayScale, float sampleRate) noexcept
 {
     constexpr float referenceDecay = 4.0f;
     LoopGains gains;

@@ -1,6 +1,6 @@
 #include "dsp/ReverbEngine.h"
 
-#include "dsp/BasePrimes.h"
+#include "core/NetworkShape.h"
 
 #include <algorithm>
 #include <cmath>

@@ -100,11 +100,11 @@ void QuelloraProcessor::fillEngineSettings(EngineSettings& s) noexcept
         s.hasLineData = r.hasLineData;
         if (r.hasLineData)
         {
-            for (size_t k = 0; k < 8; ++k)
+            for (size_t k = 0; k < numLines; ++k)
                 s.lineLengthMs[k] = a * r.lineLengthMs[k] + b * basePrimes[k];
             s.feedbackMatrix = r.feedbackMatrix;
         }
-        for (size_t k = 0; k < 8; ++k)
+        for (size_t k = 0; k < numLines; ++k)
             s.lineDecayScale[k] = a * r.lineDecayScale[k] + b;
 
         // The picture may lower the damping freely but raise it by at most 15 points.

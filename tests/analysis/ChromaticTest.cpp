@@ -16,7 +16,7 @@ TEST(Chromatic, FlatGreyHasOneToneAndNoContrast)
     const auto record = analyseChromatic(makeFlatPicture(64, 48, juce::Colour(0xff646464)), {});
     const float b = record.features[0];
     EXPECT_NEAR(b, 100.0f / 255.0f, 1.01f / 255.0f);
-    const std::array<float, 8> expected{b, 1.0f - b, 0.0f, 1.0f, 0.0f, 0.5f, 0.5f, 1.0f};
+    const LineArray expected{b, 1.0f - b, 0.0f, 1.0f, 0.0f, 0.5f, 0.5f, 1.0f};
     for (size_t i = 0; i < 8; ++i)
         EXPECT_FLOAT_EQ(record.features[i], expected[i]) << i;
     EXPECT_FLOAT_EQ(record.diffusion, 0.2f);

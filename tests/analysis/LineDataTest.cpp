@@ -28,7 +28,7 @@ TEST(LineData, SpacingRaisesTheLaterOfTwoCloseLines)
 {
     struct Case
     {
-        LineValues lengths, expected;
+        LineArray lengths, expected;
     };
     const Case cases[] = {
         // Two equal lengths: the lower line index keeps its length.
@@ -50,7 +50,7 @@ TEST(LineData, DecayScalesAreNormalisedAroundOne)
 {
     struct Case
     {
-        LineValues raw, expected;
+        LineArray raw, expected;
     };
     const Case cases[] = {
         {{0.1f, 0.2f, 0.3f, 0.4f, 0.1f, 0.2f, 0.3f, 0.4f}, {1, 1, 1, 1, 1, 1, 1, 1}},
@@ -92,8 +92,8 @@ TEST(LineData, BlackPictureLengthsFollowTheFeaturesAlone)
     record.features = {0.0f, 0.2f, 0.4f, 0.6f, 0.8f, 1.0f, 0.1f, 0.9f};
     deriveLineData(makeFlatPicture(32, 32, juce::Colours::black), record);
 
-    const LineValues base{23.0f, 29.0f, 37.0f, 43.0f, 53.0f, 61.0f, 71.0f, 79.0f};
-    LineValues expected{};
+    const LineArray base{23.0f, 29.0f, 37.0f, 43.0f, 53.0f, 61.0f, 71.0f, 79.0f};
+    LineArray expected{};
     for (size_t i = 0; i < 8; ++i)
     {
         const float t = 0.5f * record.features[i]; // every statistic is 0

@@ -23,7 +23,7 @@ TEST(Structural, FlatPictureHasNoEdgesAtAnySize)
         SCOPED_TRACE(juce::String(c.width) + "x" + juce::String(c.height));
         const auto record =
             analyseStructural(makeFlatPicture(c.width, c.height, juce::Colour(0xff7a5c33)), {});
-        const std::array<float, 8> features{0.0f, 1.0f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f};
+        const LineArray features{0.0f, 1.0f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f};
         EXPECT_EQ(record.features, features);
         EXPECT_FLOAT_EQ(record.overlayScale, 0.0f);
         EXPECT_FLOAT_EQ(record.diffusion, 0.55f);

@@ -9,40 +9,40 @@ using namespace quellora;
 namespace
 {
 
-Matrix8 hadamardMatrix()
+Matrix hadamardMatrix()
 {
-    Matrix8 h{};
+    Matrix h{};
     for (size_t r = 0; r < 8; ++r)
         for (size_t c = 0; c < 8; ++c)
             h[8 * r + c] = (__builtin_popcount((unsigned)(r & c)) % 2 == 0 ? 1.0f : -1.0f) * inverseSqrt8;
     return h;
 }
 
-Matrix8 randomMatrix(int seed)
+Matrix randomMatrix(int seed)
 {
     juce::Random random(seed);
-    Matrix8 m;
+    Matrix m;
     for (auto& x : m)
         x = 2.0f * random.nextFloat() - 1.0f;
     return m;
 }
 
-Vector8 times(const Matrix8& m, const Vector8& o)
+LineArray times(const Matrix& m, const LineArray& o)
 {
-    Vector8 out{};
+    LineArray out{};
     for (size_t r = 0; r < 8; ++r)
         for (size_t k = 0; k < 8; ++k)
             out[r] += m[8 * r + k] * o[k];
     return out;
 }
 
-void expectNear(const Matrix8& a, const Matrix8& b, float tolerance)
+void expectNear(const Matrix& a, const Matrix& b, float tolerance)
 {
     for (size_t i = 0; i < 64; ++i)
         EXPECT_NEAR(a[i], b[i], tolerance) << "entry " << i;
 }
 
-const Vector8 probe{0.3f, -0.7f, 0.1f, 0.9f, -0.2f, 0.5f, -0.4f, 0.8f};
+const LineArray probe{0.3f, -0.7f, 0.1f, 0.9f, -0.2f, 0.5f, -0.4f, 0.8f};
 
 } // namespace
 
@@ -50,7 +50,7 @@ TEST(Hadamard8, TransformsTheUnitAndTheConstantVector)
 {
     struct Case
     {
-        Vector8 in, out;
+        LineArray in, out;
     };
     const float s = 0.35355338f;
     const Case cases[] = {
@@ -81,14 +81,14 @@ TEST(BuildFeedbackMatrix, KeepsTheHadamardStructureWhereTheSourceAddsNothing)
     struct Case
     {
         const char* name;
-        Matrix8 source;
+        Matrix source;
         float x;
     };
-    const Case cases[] = {{"zero source", Matrix8{}, 0.3f}, {"source equal to H", hadamardMatrix(), 0.65f}};
+    const Case cases[] = {{"zero source", Matrix{}, 0.3f}, {"source equal to H", hadamardMatrix(), 0.65f}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        Matrix8 out;
+        Matrix out;
         buildFeedbackMatrix(c.source, c.x, out);
         expectNear(out, hadamardMatrix(), 1e-6f);
     }
@@ -96,7 +96,7 @@ TEST(BuildFeedbackMatrix, KeepsTheHadamardStructureWhereTheSourceAddsNothing)
 
 TEST(BuildFeedbackMatrix, OrthonormalisesABlendedPicture)
 {
-    Matrix8 out;
+    Matrix out;
     buildFeedbackMatrix(randomMatrix(3), 0.65f, out);
     for (size_t r = 0; r < 8; ++r)
         for (size_t q = 0; q < 8; ++q)
@@ -111,10 +111,10 @@ TEST(BuildFeedbackMatrix, OrthonormalisesABlendedPicture)
 TEST(BuildFeedbackMatrix, ARowReducedToNothingBecomesAUnitRow)
 {
     // At x = 1 the source alone counts: two equal rows leave the second with nothing.
-    Matrix8 source = hadamardMatrix();
+    Matrix source = hadamardMatrix();
     for (size_t k = 0; k < 8; ++k)
         source[8 * 1 + k] = source[k];
-    Matrix8 out;
+    Matrix out;
     buildFeedbackMatrix(source, 1.0f, out);
     for (size_t k = 0; k < 8; ++k)
         EXPECT_EQ(out[8 + k], k == 1 ? 1.0f : 0.0f);
@@ -125,10 +125,10 @@ namespace
 
 // Runs one block of n samples through the matrix with the probe as line outputs and returns
 // the first sample's mix.
-Vector8 runBlock(FeedbackMatrix& matrix, const EngineSettings& s, int n)
+LineArray runBlock(FeedbackMatrix& matrix, const EngineSettings& s, int n)
 {
     matrix.beginBlock(s, s.hasLineData ? s.imageInfluence * 0.01f * 0.65f : 0.0f);
-    Vector8 first{}, m{};
+    LineArray first{}, m{};
     for (int i = 0; i < n; ++i)
     {
         matrix.mix(probe.data(), m.data());
@@ -139,7 +139,7 @@ Vector8 runBlock(FeedbackMatrix& matrix, const EngineSettings& s, int n)
     return first;
 }
 
-EngineSettings withMatrix(const Matrix8& m)
+EngineSettings withMatrix(const Matrix& m)
 {
     EngineSettings s;
     s.hasLineData = true;
@@ -160,7 +160,7 @@ TEST(FeedbackMatrixFade, AChangeFadesFromTheOldMatrixToTheNew)
     const Case cases[] = {{512, {1.0f}}, {128, {0.25f, 0.5f, 0.75f, 1.0f}}, {1024, {1.0f}}};
     const auto first = withMatrix(randomMatrix(1));
     const auto second = withMatrix(randomMatrix(2));
-    Matrix8 oldBuilt, newBuilt;
+    Matrix oldBuilt, newBuilt;
     buildFeedbackMatrix(first.feedbackMatrix, 0.65f, oldBuilt);
     buildFeedbackMatrix(second.feedbackMatrix, 0.65f, newBuilt);
 
@@ -226,7 +226,7 @@ TEST(FeedbackMatrixFade, LanesMatchTheReferenceBitForBit)
         lanes.beginBlock(s, 0.5f);
         for (int i = 0; i < 600; ++i)
         {
-            alignas(32) Vector8 a, b;
+            alignas(32) LineArray a, b;
             reference.mix(probe.data(), a.data());
             Lanes8 mixed;
             lanes.mixLanes(loadLanes(probe.data()), mixed);

@@ -1,5 +1,5 @@
 #include "EngineFixture.h"
-#include "dsp/BasePrimes.h"
+#include "core/NetworkShape.h"
 #include "dsp/LoopGains.h"
 
 #include <gtest/gtest.h>
@@ -9,15 +9,15 @@ using namespace quellora;
 namespace
 {
 
-std::array<float, 8> primeLengthsInSamples(float sampleRate)
+LineArray primeLengthsInSamples(float sampleRate)
 {
-    std::array<float, 8> lengths;
+    LineArray lengths;
     for (size_t k = 0; k < 8; ++k)
         lengths[k] = basePrimes[k] * 0.001f * sampleRate;
     return lengths;
 }
 
-const std::array<float, 8> unitScales{1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
+const LineArray unitScales{1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
 
 } // namespace
 
@@ -56,7 +56,7 @@ TEST(LoopGains, FollowTheDecayTime)
 
 TEST(LoopGains, ScaledDecaysAreClampedSoNoLineGrows)
 {
-    std::array<float, 8> scales;
+    LineArray scales;
     scales.fill(1000.0f);
     const auto gains = computeLoopGains(60.0f, primeLengthsInSamples(48000.0f), scales, 48000.0f);
     for (const float g : gains.feedbackGain)
