@@ -158,7 +158,7 @@ void ReverbEngine::processPiece(juce::AudioBuffer<float>& buffer, int start, int
 
     // Gains follow the decay reached by the end of the previous block.
     inputGain = lines.updateLoopGains(smoothedDecayTime.getCurrentValue(), s.lineDecayScale);
-    const float blendAmount = s.hasLineData ? s.imageInfluence * 0.01f * 0.65f : 0.0f;
+    const float blendAmount = s.hasLineData ? s.matrixBlend : 0.0f;
 
     BlockValues block;
     smoothedWet.skip(n - 1);

@@ -3,6 +3,7 @@
 #include "analysis/ImageDecoding.h"
 #include "core/RegularFile.h"
 #include "gui/QuelloraEditor.h"
+#include "plugin/ImageSteering.h"
 #include "plugin/NumberText.h"
 #include "plugin/StateReader.h"
 #include "plugin/VersionChecker.h"
@@ -79,7 +80,6 @@ void QuelloraProcessor::fillEngineSettings(EngineSettings& s) noexcept
     s.lfDamping = getParameterValue(lfDamping);
     s.wetDryMix = getParameterValue(wetDryMix);
     s.outputGain = getParameterValue(outputGain);
-    s.imageInfluence = getParameterValue(imageInfluence);
     s.shimmerAmount = getParameterValue(shimmerAmount);
     s.shimmerPitch = getParameterValue(shimmerPitch);
     s.shimmerDecay = getParameterValue(shimmerDecay);
@@ -87,34 +87,10 @@ void QuelloraProcessor::fillEngineSettings(EngineSettings& s) noexcept
     s.modRate = getParameterValue(modRate);
     s.shimmerHarmonicLock = getParameterValue(shimmerHarmonicLock) >= 0.5f;
 
-    const float a = s.imageInfluence * 0.01f;
-    const float b = 1.0f - a;
-
     // One try only: while the message thread replaces the result, this block plays the knobs.
     if (!resultLock.tryEnter())
         return;
-
-    const auto& r = activeResult;
-    if (r.valid && a > 0.0f)
-    {
-        s.hasLineData = r.hasLineData;
-        if (r.hasLineData)
-        {
-            for (size_t k = 0; k < numLines; ++k)
-                s.lineLengthMs[k] = a * r.lineLengthMs[k] + b * basePrimes[k];
-            s.feedbackMatrix = r.feedbackMatrix;
-        }
-        for (size_t k = 0; k < numLines; ++k)
-            s.lineDecayScale[k] = a * r.lineDecayScale[k] + b;
-
-        // The picture may lower the damping freely but raise it by at most 15 points.
-        s.hfDamping = juce::jmin(s.hfDamping + 15.0f, a * 100.0f * r.hfDamping + b * s.hfDamping);
-        s.lfDamping = juce::jmin(s.lfDamping + 15.0f, a * 100.0f * r.lfDamping + b * s.lfDamping);
-        s.diffusion = a * 100.0f * r.diffusion + b * s.diffusion;
-        s.modDepth = a * 100.0f * r.modDepth + b * s.modDepth;
-        s.modRate = a * 10.0f * r.modRate + b * s.modRate;
-        s.stereoWidth = a * 100.0f * r.stereoWidth + b * s.stereoWidth;
-    }
+    s = steer(s, activeResult, getParameterValue(imageInfluence));
     resultLock.exit();
 }
 
@@ -223,22 +199,12 @@ void QuelloraProcessor::startAnalysis()
                      });
 }
 
+// The analyser hands its record over on the message thread, where the editor reads it too.
 void QuelloraProcessor::deliverResult(const ImageAnalysisResult& record)
 {
-    pendingResult = record;
-    pendingResultReady = true;
-    triggerAsyncUpdate();
-}
-
-void QuelloraProcessor::handleAsyncUpdate()
-{
-    if (!pendingResultReady)
-        return;
-    pendingResultReady = false;
-
     {
         const juce::SpinLock::ScopedLockType lock(resultLock);
-        activeResult = pendingResult;
+        activeResult = record;
     }
 
     if (auto* editor = getActiveEditor())

@@ -18,7 +18,7 @@ namespace quellora
 
 // The one object per plug-in instance: owns the parameters, the reverb, the picture and its
 // analysis, and wires them together. It computes nothing itself.
-class QuelloraProcessor : public juce::AudioProcessor, private juce::AsyncUpdater
+class QuelloraProcessor : public juce::AudioProcessor
 {
 public:
     QuelloraProcessor();
@@ -79,15 +79,12 @@ public:
 
 private:
     static BusesProperties makeBuses();
-    void handleAsyncUpdate() override;
     void deliverResult(const ImageAnalysisResult& record);
     void startAnalysis();
 
     juce::String imageFilePath;
     // Guards imageFilePath, which the host may read for a state save on any thread.
     mutable juce::SpinLock pathLock;
-    ImageAnalysisResult pendingResult;
-    bool pendingResultReady = false;
     // Lets messages posted to the message thread see that the processor is gone.
     std::shared_ptr<std::atomic<bool>> alive = std::make_shared<std::atomic<bool>>(true);
 

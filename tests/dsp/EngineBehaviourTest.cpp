@@ -243,7 +243,6 @@ TEST(EngineLanes, TheLanePathsMatchTheReferenceBitForBit)
     EngineSettings s;
     s.shimmerAmount = 100.0f;
     s.modDepth = 100.0f;
-    s.imageInfluence = 80.0f;
     for (int block = 0; block < 80; ++block)
     {
         s.hfDamping = 50.0f + 40.0f * std::sin(0.3f * (float)block);
@@ -251,6 +250,7 @@ TEST(EngineLanes, TheLanePathsMatchTheReferenceBitForBit)
         if (block % 5 == 0)
         {
             s.hasLineData = block % 15 != 0;
+            s.matrixBlend = s.hasLineData ? 80.0f * 0.01f * 0.65f : 0.0f;
             for (auto& x : s.feedbackMatrix)
                 x = 2.0f * random.nextFloat() - 1.0f;
             for (size_t k = 0; k < 8; ++k)

@@ -127,7 +127,7 @@ namespace
 // the first sample's mix.
 LineArray runBlock(FeedbackMatrix& matrix, const EngineSettings& s, int n)
 {
-    matrix.beginBlock(s, s.hasLineData ? s.imageInfluence * 0.01f * 0.65f : 0.0f);
+    matrix.beginBlock(s, s.hasLineData ? s.matrixBlend : 0.0f);
     LineArray first{}, m{};
     for (int i = 0; i < n; ++i)
     {
@@ -143,7 +143,7 @@ EngineSettings withMatrix(const Matrix& m)
 {
     EngineSettings s;
     s.hasLineData = true;
-    s.imageInfluence = 100.0f;
+    s.matrixBlend = 100.0f * 0.01f * 0.65f;
     s.feedbackMatrix = m;
     return s;
 }
@@ -205,7 +205,7 @@ TEST(FeedbackMatrixFade, WithoutLineDataTheMixIsHadamard)
     FeedbackMatrix matrix;
     matrix.reset();
     EngineSettings s;
-    s.imageInfluence = 100.0f;
+    s.matrixBlend = 0.65f;
     const auto m = runBlock(matrix, s, 256);
     auto expected = probe;
     hadamard8(expected);

@@ -191,7 +191,7 @@ TEST(Analyser, ReanalyseWithoutPictureAndFailedDecodesChangeNothing)
     }
 }
 
-TEST(Analyser, AsyncUpdateTakesOverTheResultAndFeedsTheEngineSettings)
+TEST(Analyser, TheDeliveredResultFeedsTheEngineSettings)
 {
     TempFolder temp;
     const auto picture = writeFlatPng(temp.file("p.png"), 16, 16, juce::Colours::white);
