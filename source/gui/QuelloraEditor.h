@@ -6,7 +6,7 @@
 #include "gui/QuelloraKnob.h"
 #include "gui/QuelloraLookAndFeel.h"
 #include "gui/VersionBanner.h"
-#include "plugin/VersionChecker.h"
+#include "update/VersionChecker.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

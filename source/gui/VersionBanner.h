@@ -1,6 +1,6 @@
 #pragma once
 
-#include "plugin/VersionChecker.h"
+#include "update/VersionChecker.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

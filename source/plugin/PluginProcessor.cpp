@@ -4,9 +4,9 @@
 #include "core/RegularFile.h"
 #include "gui/QuelloraEditor.h"
 #include "plugin/ImageSteering.h"
-#include "plugin/NumberText.h"
+#include "core/NumberText.h"
 #include "plugin/StateReader.h"
-#include "plugin/VersionChecker.h"
+#include "update/VersionChecker.h"
 
 #include <cmath>
 

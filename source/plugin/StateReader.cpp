@@ -1,7 +1,7 @@
 #include "plugin/StateReader.h"
 
 #include "plugin/Parameters.h"
-#include "plugin/Utf8Text.h"
+#include "core/Utf8Text.h"
 
 #include <cstring>
 #include <string>

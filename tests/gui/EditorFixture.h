@@ -2,7 +2,7 @@
 
 #include "gui/QuelloraEditor.h"
 #include "plugin/PluginProcessor.h"
-#include "plugin/VersionChecker.h"
+#include "update/VersionChecker.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -3,9 +3,9 @@
 #include "FuzzFindingInputs.h"
 #include "ReliabilityFixtures.h"
 #include "analysis/ImageDecoding.h"
-#include "plugin/NumberText.h"
-#include "plugin/Utf8Text.h"
-#include "plugin/VersionChecker.h"
+#include "core/NumberText.h"
+#include "core/Utf8Text.h"
+#include "update/VersionChecker.h"
 
 #include <gtest/gtest.h>
 

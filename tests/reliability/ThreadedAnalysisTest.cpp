@@ -1,7 +1,7 @@
 #include "HostXErrors.h"
 #include "ReliabilityFixtures.h"
 #include "analysis/ImageDecoding.h"
-#include "plugin/VersionChecker.h"
+#include "update/VersionChecker.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "plugin/VersionChecker.h"
+#include "update/VersionChecker.h"
 #include "support/LocalHttpServer.h"
 
 #include <gtest/gtest.h>

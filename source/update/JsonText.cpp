@@ -1,4 +1,4 @@
-#include "plugin/JsonText.h"
+#include "update/JsonText.h"
 
 namespace quellora
 {

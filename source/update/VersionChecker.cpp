@@ -1,8 +1,8 @@
-#include "plugin/VersionChecker.h"
+#include "update/VersionChecker.h"
 
-#include "plugin/JsonText.h"
-#include "plugin/NumberText.h"
-#include "plugin/Utf8Text.h"
+#include "update/JsonText.h"
+#include "core/NumberText.h"
+#include "core/Utf8Text.h"
 
 #include <atomic>
 #include <chrono>
