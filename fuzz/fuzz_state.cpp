@@ -103,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A state that named a picture started an analysis: let its result land.
     if (processor.getImageFilePath() != pathBefore)
     {
-        processor.analyser.stopAndWait(5000);
+        processor.analyser.stopAndJoin();
         juce::MessageManager::getInstance()->runDispatchLoopUntil(1);
     }
     return 0;

@@ -1,8 +1,8 @@
 // Arbitrary bytes as the version document, read by the checker's own reading and decision,
 // and as version strings for compareVersions.
 #include "FuzzSupport.h"
-#include "plugin/Utf8Text.h"
-#include "plugin/VersionChecker.h"
+#include "core/Utf8Text.h"
+#include "update/VersionChecker.h"
 
 using namespace quellora;
 

@@ -18,30 +18,24 @@ ImageAnalyser::ImageAnalyser() : juce::Thread("QuelloraImageAnalyser"), modeAnal
 
 void ImageAnalyser::setModeAnalysis(ModeAnalysis analysis)
 {
-    stopAndWait(2000);
+    stopAndJoin();
     modeAnalysis = analysis ? std::move(analysis) : ModeAnalysis(analyseMode);
 }
 
 ImageAnalyser::~ImageAnalyser()
 {
-    stopAndWait(3000);
+    stopAndJoin();
 }
 
-void ImageAnalyser::stopAndWait(int timeoutMs)
+void ImageAnalyser::stopAndJoin()
 {
     signalThreadShouldExit();
-    if (waitForThreadToExit(timeoutMs))
-        return;
-    // Every loop of the analyses polls the exit request, so this is only a slow machine:
-    // ending the thread forcibly could leave the picture's memory in use, so wait it out.
-    while (!waitForThreadToExit(100))
-    {
-    }
+    waitForThreadToExit(-1);
 }
 
 void ImageAnalyser::analyse(const juce::Image& picture, int analysisMode, Completion completion)
 {
-    stopAndWait(2000);
+    stopAndJoin();
 
     // A private deep copy: the job never sees later changes to the caller's picture.
     image = makePrivateArgbCopy(picture);

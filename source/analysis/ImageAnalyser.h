@@ -35,9 +35,10 @@ public:
     // while no job runs.
     void setModeAnalysis(ModeAnalysis analysis);
 
-    // Asks a running job to stop and waits until it has; never kills the thread. Gives up
-    // the polite wait after timeoutMs and then keeps waiting, so two jobs never overlap.
-    void stopAndWait(int timeoutMs);
+    // Asks a running job to stop and joins its thread. Every loop of the analyses polls the
+    // exit request, so this takes milliseconds; the thread is never killed, which could
+    // leave the picture's memory in use, and two jobs never overlap.
+    void stopAndJoin();
 
     void run() override;
 

@@ -31,7 +31,7 @@ QuelloraProcessor::QuelloraProcessor()
 QuelloraProcessor::~QuelloraProcessor()
 {
     alive->store(false);
-    analyser.stopAndWait(3000);
+    analyser.stopAndJoin();
 }
 
 void QuelloraProcessor::prepareToPlay(double sampleRate, int maximumBlockSize)

@@ -1,5 +1,6 @@
 #include "EngineFixture.h"
-#include "dsp/InputStage.h"
+#include "dsp/Diffuser.h"
+#include "dsp/PreDelay.h"
 
 #include <gtest/gtest.h>
 
