@@ -1,14 +1,9 @@
 #include "analysis/ImageDecoding.h"
 
+#include "analysis/ImageFormats.h"
 #include "core/RegularFile.h"
 
-#include <csetjmp>
-#include <cstdio>
-#include <jpeglib.h>
-#include <jerror.h>
 #include <png.h>
-
-#include <vector>
 
 #define STB_IMAGE_IMPLEMENTATION
 #define STB_IMAGE_STATIC
@@ -33,29 +28,25 @@
 
 namespace quellora
 {
+namespace imageformats
+{
 
 // Checked on the header's claim, before any pixel memory is allocated.
-static bool isAcceptableSize(juce::uint64 width, juce::uint64 height)
+bool isAcceptableSize(juce::uint64 width, juce::uint64 height)
 {
-    return width > 0 && height > 0 && width * height <= (juce::uint64)maxDecodedPixels;
+    return width > 0 && height > 0 && width <= (juce::uint64)maxDecodedPixels &&
+           width * height <= (juce::uint64)maxDecodedPixels;
 }
 
-static bool looksLikeBmp(const juce::uint8* bytes, size_t numBytes)
+juce::String sizeRefusal(juce::uint64 width, juce::uint64 height)
 {
-    return numBytes >= 2 && bytes[0] == 'B' && bytes[1] == 'M';
+    if (width == 0 || height == 0)
+        return "picture has no pixels";
+    return "picture too large: " + juce::String((juce::int64)width) + " x " +
+           juce::String((juce::int64)height) + " pixels";
 }
 
-static bool looksLikePng(const juce::uint8* bytes, size_t numBytes)
-{
-    return numBytes >= 8 && png_sig_cmp(bytes, 0, 8) == 0;
-}
-
-static bool looksLikeJpeg(const juce::uint8* bytes, size_t numBytes)
-{
-    return numBytes >= 3 && bytes[0] == 0xff && bytes[1] == 0xd8 && bytes[2] == 0xff;
-}
-
-static juce::uint32 readLittleEndian(const juce::uint8* p, int numBytes)
+juce::uint32 readLittleEndian(const juce::uint8* p, int numBytes)
 {
     juce::uint32 v = 0;
     for (int i = numBytes; --i >= 0;)
@@ -63,112 +54,7 @@ static juce::uint32 readLittleEndian(const juce::uint8* p, int numBytes)
     return v;
 }
 
-// stb fills the missing rows of an uncompressed BMP that ends early; such a file is refused.
-static bool bmpHoldsAllItsPixels(const juce::uint8* bytes, size_t numBytes)
-{
-    if (numBytes < 54)
-        return false;
-    const auto compression = readLittleEndian(bytes + 30, 4);
-    if (compression != 0 && compression != 3) // only uncompressed rows have a fixed size
-        return true;
-    const auto offset = (juce::uint64)readLittleEndian(bytes + 10, 4);
-    const auto width = (juce::uint64)std::abs((juce::int32)readLittleEndian(bytes + 18, 4));
-    const auto height = (juce::uint64)std::abs((juce::int32)readLittleEndian(bytes + 22, 4));
-    const auto bitsPerPixel = (juce::uint64)readLittleEndian(bytes + 28, 2);
-    const auto rowBytes = ((width * bitsPerPixel + 31) / 32) * 4;
-    return offset + rowBytes * height <= (juce::uint64)numBytes;
-}
-
-namespace
-{
-// libjpeg reports a fatal error by calling error_exit, which must not return: it jumps back
-// into the decoder's frame. Damaged or missing scan data are only warnings to libjpeg, which
-// then fills in grey; such a file is refused like any that does not decode.
-struct JpegErrors
-{
-    jpeg_error_mgr manager;
-    std::jmp_buf jump;
-    bool damaged;
-};
-
-void jpegErrorExit(j_common_ptr info)
-{
-    std::longjmp(reinterpret_cast<JpegErrors*>(info->err)->jump, 1);
-}
-
-void jpegEmitMessage(j_common_ptr info, int level)
-{
-    auto* errors = reinterpret_cast<JpegErrors*>(info->err);
-    if (level >= 0)
-        return;
-    const auto code = errors->manager.msg_code;
-    if (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER || code == JWRN_HUFF_BAD_CODE ||
-        code == JWRN_MUST_RESYNC)
-        errors->damaged = true;
-}
-
-void jpegSilence(j_common_ptr) {}
-} // namespace
-
-// JUCE's JPEG reader lets libjpeg run on after a fatal error; read through libjpeg directly.
-static juce::Image decodeJpeg(const juce::uint8* bytes, size_t numBytes)
-{
-    jpeg_decompress_struct info{};
-    JpegErrors errors{};
-    info.err = jpeg_std_error(&errors.manager);
-    errors.manager.error_exit = jpegErrorExit;
-    errors.manager.emit_message = jpegEmitMessage;
-    errors.manager.output_message = jpegSilence;
-    std::vector<juce::uint8> pixels;
-
-    if (setjmp(errors.jump) != 0)
-    {
-        jpeg_destroy_decompress(&info);
-        return {};
-    }
-    jpeg_create_decompress(&info);
-    jpeg_mem_src(&info, bytes, (unsigned long)numBytes);
-    jpeg_read_header(&info, TRUE);
-    if (!isAcceptableSize(info.image_width, info.image_height))
-    {
-        jpeg_destroy_decompress(&info);
-        return {};
-    }
-    info.out_color_space = JCS_RGB;
-    jpeg_start_decompress(&info);
-
-    const auto width = (size_t)info.output_width, height = (size_t)info.output_height;
-    if (info.output_components != 3 || !isAcceptableSize(width, height))
-    {
-        jpeg_destroy_decompress(&info);
-        return {};
-    }
-    pixels.resize(width * height * 3);
-    while (info.output_scanline < info.output_height && !errors.damaged)
-    {
-        JSAMPROW row = pixels.data() + (size_t)info.output_scanline * width * 3;
-        jpeg_read_scanlines(&info, &row, 1);
-    }
-    const bool complete = !errors.damaged;
-    if (complete)
-        jpeg_finish_decompress(&info);
-    jpeg_destroy_decompress(&info);
-    if (!complete)
-        return {};
-
-    juce::Image image(juce::Image::RGB, (int)width, (int)height, false);
-    const juce::Image::BitmapData bitmap(image, juce::Image::BitmapData::writeOnly);
-    for (size_t y = 0; y < height; ++y)
-    {
-        const auto* row = pixels.data() + y * width * 3;
-        for (size_t x = 0; x < width; ++x)
-            bitmap.setPixelColour((int)x, (int)y, juce::Colour(row[x * 3], row[x * 3 + 1], row[x * 3 + 2]));
-    }
-    return image;
-}
-
-// Copies tightly packed, straight-alpha RGBA rows into a new ARGB image.
-static juce::Image imageFromRgba(const juce::uint8* pixels, int width, int height)
+juce::Image imageFromRgba(const juce::uint8* pixels, int width, int height)
 {
     juce::Image image(juce::Image::ARGB, width, height, false);
     const juce::Image::BitmapData bitmap(image, juce::Image::BitmapData::writeOnly);
@@ -184,90 +70,110 @@ static juce::Image imageFromRgba(const juce::uint8* pixels, int width, int heigh
     return image;
 }
 
-// JUCE's PNG reader jumps into a dead stack frame when libpng reports a corrupt stream, so
-// PNGs go through libpng's simplified API, which reports errors by its return value.
-static juce::Image decodePng(const juce::uint8* bytes, size_t numBytes)
-{
-    png_image png{};
-    png.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&png, bytes, numBytes))
-        return {};
-
-    // A 16-bit PNG without gamma information is sRGB-encoded like every other picture; by
-    // default libpng would take it for linear light and brighten it. (Set after the header
-    // is read, which clears the flags.)
-    png.flags |= PNG_IMAGE_FLAG_16BIT_sRGB;
-    png.format = PNG_FORMAT_RGBA;
-    const auto width = (int)png.width, height = (int)png.height;
-    if (!isAcceptableSize(png.width, png.height))
-    {
-        png_image_free(&png);
-        return {};
-    }
-    std::vector<juce::uint8> pixels;
-    try
-    {
-        pixels.resize(PNG_IMAGE_SIZE(png));
-    }
-    catch (const std::bad_alloc&)
-    {
-        png_image_free(&png);
-        return {};
-    }
-    if (!png_image_finish_read(&png, nullptr, pixels.data(), 0, nullptr))
-    {
-        png_image_free(&png);
-        return {};
-    }
-    return imageFromRgba(pixels.data(), width, height);
-}
-
 // BMP is not among JUCE's decoders, and JUCE's GIF reader reads outside its code buffer
 // (the one-pixel GIF is enough): both are read with stb and copied into an ARGB image.
-static juce::Image decodeWithStb(const juce::uint8* bytes, size_t numBytes)
+juce::Image decodeWithStb(const juce::uint8* bytes, size_t numBytes, int width, int height,
+                          const char* damaged, juce::String& whyNot)
 {
-    int width = 0, height = 0, channels = 0;
-    auto* pixels = stbi_load_from_memory(bytes, (int)numBytes, &width, &height, &channels, 4);
+    int w = 0, h = 0, channels = 0;
+    auto* pixels = stbi_load_from_memory(bytes, (int)numBytes, &w, &h, &channels, 4);
     if (pixels == nullptr)
+    {
+        whyNot = damaged;
         return {};
-
-    auto image = imageFromRgba(pixels, width, height);
+    }
+    juce::Image image;
+    if (w == width && h == height)
+        image = imageFromRgba(pixels, w, h);
+    else
+        whyNot = damaged;
     stbi_image_free(pixels);
+    return image;
+}
+
+} // namespace imageformats
+
+using namespace imageformats;
+
+static bool looksLikePng(const juce::uint8* bytes, size_t numBytes)
+{
+    return numBytes >= 8 && png_sig_cmp(bytes, 0, 8) == 0;
+}
+
+static bool looksLikeJpeg(const juce::uint8* bytes, size_t numBytes)
+{
+    return numBytes >= 3 && bytes[0] == 0xff && bytes[1] == 0xd8 && bytes[2] == 0xff;
+}
+
+static bool looksLikeBmp(const juce::uint8* bytes, size_t numBytes)
+{
+    return numBytes >= 2 && bytes[0] == 'B' && bytes[1] == 'M';
+}
+
+static bool looksLikeGif(const juce::uint8* bytes, size_t numBytes)
+{
+    return numBytes >= 6 && std::memcmp(bytes, "GIF8", 4) == 0 && (bytes[4] == '7' || bytes[4] == '9') &&
+           bytes[5] == 'a';
+}
+
+juce::Image decodeImageData(const void* data, size_t numBytes, juce::String& whyNot)
+{
+    whyNot.clear();
+    const auto* bytes = static_cast<const juce::uint8*>(data);
+    if (bytes == nullptr || numBytes == 0)
+    {
+        whyNot = "the file is empty";
+        return {};
+    }
+    if ((juce::int64)numBytes > maxImageFileBytes)
+    {
+        whyNot = "file too large for a picture";
+        return {};
+    }
+
+    // Each reader checks the header's claim first, so that a tiny file claiming a giant
+    // picture never allocates it.
+    juce::Image image;
+    if (looksLikePng(bytes, numBytes))
+        image = decodePng(bytes, numBytes, whyNot);
+    else if (looksLikeJpeg(bytes, numBytes))
+        image = decodeJpeg(bytes, numBytes, whyNot);
+    else if (looksLikeBmp(bytes, numBytes))
+        image = decodeBmp(bytes, numBytes, whyNot);
+    else if (looksLikeGif(bytes, numBytes))
+        image = decodeGif(bytes, numBytes, whyNot);
+    else
+        whyNot = "not a PNG, JPEG, BMP or GIF";
+
+    if (!image.isValid() && whyNot.isEmpty())
+        whyNot = "the picture could not be read";
+    if (image.isValid())
+        whyNot.clear();
     return image;
 }
 
 juce::Image decodeImageData(const void* data, size_t numBytes)
 {
-    const auto* bytes = static_cast<const juce::uint8*>(data);
-    if (bytes == nullptr || numBytes == 0 || (juce::int64)numBytes > maxImageFileBytes)
-        return {};
+    juce::String whyNot;
+    return decodeImageData(data, numBytes, whyNot);
+}
 
-    // Each reader checks the header's claim first, so that a tiny file claiming a giant
-    // picture never allocates it.
-    if (looksLikePng(bytes, numBytes))
-        return decodePng(bytes, numBytes);
-    if (looksLikeJpeg(bytes, numBytes))
-        return decodeJpeg(bytes, numBytes);
-
-    int width = 0, height = 0, channels = 0;
-    if (!stbi_info_from_memory(bytes, (int)numBytes, &width, &height, &channels))
+juce::Image decodeImageFile(const juce::File& file, juce::String& whyNot)
+{
+    juce::MemoryBlock bytes;
+    const auto read = readRegularFile(file, maxImageFileBytes, bytes);
+    if (read.failed())
+    {
+        whyNot = read.getErrorMessage();
         return {};
-    if (!isAcceptableSize((juce::uint64)juce::jmax(width, 0), (juce::uint64)juce::jmax(height, 0)))
-        return {};
-    if (looksLikeBmp(bytes, numBytes) && !bmpHoldsAllItsPixels(bytes, numBytes))
-        return {};
-    auto image = decodeWithStb(bytes, numBytes);
-    if (!image.isValid() || image.getWidth() != width || image.getHeight() != height)
-        return {};
-    return image;
+    }
+    return decodeImageData(bytes.getData(), bytes.getSize(), whyNot);
 }
 
 juce::Image decodeImageFile(const juce::File& file)
 {
-    juce::MemoryBlock bytes;
-    if (readRegularFile(file, maxImageFileBytes, bytes).failed())
-        return {};
-    return decodeImageData(bytes.getData(), bytes.getSize());
+    juce::String whyNot;
+    return decodeImageFile(file, whyNot);
 }
 
 } // namespace quellora

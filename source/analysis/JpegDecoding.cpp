@@ -1,0 +1,202 @@
+#include "analysis/ImageFormats.h"
+
+#include <csetjmp>
+#include <cstdio>
+#include <jpeglib.h>
+#include <jerror.h>
+
+#include <vector>
+
+namespace quellora::imageformats
+{
+
+namespace
+{
+
+// Real progressive files have a dozen scans; each scan is a pass over the whole picture, so
+// a file of thousands of empty scans would keep the decoder busy for minutes.
+constexpr int maxJpegScans = 1000;
+
+// libjpeg reports a fatal error by calling error_exit, which must not return: it jumps back
+// into the decoder's frame. Damaged or missing scan data are only warnings to libjpeg, which
+// then fills in grey; such a file is refused like any that does not decode.
+struct JpegErrors
+{
+    jpeg_error_mgr manager;
+    jpeg_progress_mgr progress;
+    std::jmp_buf jump;
+    bool damaged, truncated, tooManyScans;
+};
+
+JpegErrors& errorsOf(j_common_ptr info)
+{
+    return *reinterpret_cast<JpegErrors*>(info->err);
+}
+
+void jpegErrorExit(j_common_ptr info)
+{
+    std::longjmp(errorsOf(info).jump, 1);
+}
+
+void jpegEmitMessage(j_common_ptr info, int level)
+{
+    auto& errors = errorsOf(info);
+    if (level >= 0)
+        return;
+    const auto code = errors.manager.msg_code;
+    if (code == JWRN_JPEG_EOF)
+        errors.truncated = errors.damaged = true;
+    if (code == JWRN_HIT_MARKER || code == JWRN_HUFF_BAD_CODE || code == JWRN_MUST_RESYNC)
+        errors.damaged = true;
+}
+
+void jpegSilence(j_common_ptr) {}
+
+void jpegProgress(j_common_ptr info)
+{
+    if (!info->is_decompressor)
+        return;
+    if (reinterpret_cast<j_decompress_ptr>(info)->input_scan_number > maxJpegScans)
+    {
+        errorsOf(info).tooManyScans = true;
+        jpegErrorExit(info);
+    }
+}
+
+// What the coefficient buffers of a multi-scan file need for the declared size, with room
+// for the decoder's other tables; libjpeg refuses to go beyond it.
+long jpegMemoryBudget(const jpeg_decompress_struct& info)
+{
+    juce::uint64 bytes = 64 * 1024 * 1024;
+    for (int i = 0; i < info.num_components; ++i)
+    {
+        const auto& c = info.comp_info[i];
+        const auto roundUp = [](juce::uint64 v, juce::uint64 m) { return m > 0 ? (v + m - 1) / m * m : v; };
+        bytes += roundUp(c.width_in_blocks, (juce::uint64)c.h_samp_factor) *
+                 roundUp(c.height_in_blocks, (juce::uint64)c.v_samp_factor) * sizeof(JBLOCK);
+    }
+    return (long)juce::jmin(bytes, (juce::uint64)0x7fffffff);
+}
+
+struct JpegReader
+{
+    const juce::uint8* bytes = nullptr;
+    size_t numBytes = 0;
+    std::vector<juce::uint8> pixels;
+    size_t width = 0, height = 0;
+    int components = 0;
+    bool adobeInverted = false;
+    juce::String whyNot;
+};
+
+// No C++ object lives in this frame: libjpeg leaves it by longjmp.
+bool readJpeg(JpegReader& reader, jpeg_decompress_struct& info, JpegErrors& errors)
+{
+    if (setjmp(errors.jump) != 0)
+        return false;
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, reader.bytes, (unsigned long)reader.numBytes);
+    jpeg_read_header(&info, TRUE);
+    if (!isAcceptableSize(info.image_width, info.image_height))
+    {
+        reader.whyNot = sizeRefusal(info.image_width, info.image_height);
+        return false;
+    }
+    // Printing files are often CMYK (or YCCK, which libjpeg turns into CMYK); those are
+    // converted to RGB here.
+    const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+    info.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
+    info.mem->max_memory_to_use = jpegMemoryBudget(info);
+    info.progress = &errors.progress;
+    jpeg_start_decompress(&info);
+
+    reader.width = info.output_width;
+    reader.height = info.output_height;
+    reader.components = info.output_components;
+    reader.adobeInverted = info.saw_Adobe_marker != 0;
+    if (info.output_components != (cmyk ? 4 : 3) || !isAcceptableSize(reader.width, reader.height))
+    {
+        reader.whyNot = "JPEG colour format is not supported";
+        return false;
+    }
+    reader.pixels.resize(reader.width * reader.height * (size_t)reader.components);
+    while (info.output_scanline < info.output_height && !errors.damaged)
+    {
+        JSAMPROW row =
+            reader.pixels.data() + (size_t)info.output_scanline * reader.width * (size_t)reader.components;
+        jpeg_read_scanlines(&info, &row, 1);
+    }
+    if (errors.damaged)
+        return false;
+    // Every row is in; what follows the last scan does not matter.
+    jpeg_finish_decompress(&info);
+    return true;
+}
+
+// Adobe's applications write CMYK inverted (0 is full ink), and every reader follows them
+// whenever the Adobe marker is present.
+juce::Colour colourFromCmyk(const juce::uint8* p, bool inverted)
+{
+    auto ink = [inverted](juce::uint8 v) { return inverted ? 255 - v : (int)v; };
+    const int k = 255 - ink(p[3]);
+    auto channel = [k](int inkAmount) { return (juce::uint8)(((255 - inkAmount) * k + 127) / 255); };
+    return juce::Colour(channel(ink(p[0])), channel(ink(p[1])), channel(ink(p[2])));
+}
+
+} // namespace
+
+// JUCE's JPEG reader lets libjpeg run on after a fatal error; read through libjpeg directly.
+juce::Image decodeJpeg(const juce::uint8* bytes, size_t numBytes, juce::String& whyNot)
+{
+    jpeg_decompress_struct info{};
+    JpegErrors errors{};
+    info.err = jpeg_std_error(&errors.manager);
+    errors.manager.error_exit = jpegErrorExit;
+    errors.manager.emit_message = jpegEmitMessage;
+    errors.manager.output_message = jpegSilence;
+    errors.progress.progress_monitor = jpegProgress;
+
+    JpegReader reader;
+    reader.bytes = bytes;
+    reader.numBytes = numBytes;
+    bool complete = false;
+    try
+    {
+        complete = readJpeg(reader, info, errors);
+    }
+    catch (const std::bad_alloc&)
+    {
+        reader.whyNot = "not enough memory for the picture";
+    }
+    jpeg_destroy_decompress(&info);
+    if (!complete)
+    {
+        if (errors.tooManyScans)
+            whyNot = "JPEG has more than " + juce::String(maxJpegScans) + " scans";
+        else if (reader.whyNot.isNotEmpty())
+            whyNot = reader.whyNot;
+        else if (errors.truncated || errors.manager.msg_code == JERR_INPUT_EOF)
+            whyNot = "truncated JPEG";
+        else
+            whyNot = "damaged JPEG";
+        return {};
+    }
+
+    const auto width = reader.width, height = reader.height;
+    juce::Image image(juce::Image::RGB, (int)width, (int)height, false);
+    const juce::Image::BitmapData bitmap(image, juce::Image::BitmapData::writeOnly);
+    for (size_t y = 0; y < height; ++y)
+    {
+        const auto* row = reader.pixels.data() + y * width * (size_t)reader.components;
+        for (size_t x = 0; x < width; ++x)
+        {
+            const auto* p = row + x * (size_t)reader.components;
+            bitmap.setPixelColour((int)x, (int)y,
+                                  reader.components == 4 ? colourFromCmyk(p, reader.adobeInverted)
+                                                         : juce::Colour(p[0], p[1], p[2]));
+        }
+    }
+    return image;
+}
+
+} // namespace quellora::imageformats
