@@ -303,7 +303,7 @@ void registerBenchmarks()
     for (const auto& size : pictureSizes)
     {
         const int mp = size.megapixels;
-        for (int mode = 0; mode < 4; ++mode)
+        for (int mode = 0; mode < numAnalysisModes; ++mode)
             benchmark::RegisterBenchmark((std::string(modeNames[mode]) + "/" + sizeLabel(mp)).c_str(),
                                          modeAnalysis, mode, mp)
                 ->Unit(benchmark::kMillisecond);
@@ -328,12 +328,12 @@ void registerBenchmarks()
                                      lineDataBeyondRescale, mp)
             ->Unit(benchmark::kMillisecond);
     }
-    for (int mode = 0; mode < 4; ++mode)
+    for (int mode = 0; mode < numAnalysisModes; ++mode)
         benchmark::RegisterBenchmark((std::string("LoadAndAnalyse/") + modeNames[mode] + "/12MP").c_str(),
                                      loadAndAnalyse, mode, 12)
             ->Unit(benchmark::kMillisecond);
     for (const int mp : {1, 48})
-        for (int mode = 0; mode < 4; ++mode)
+        for (int mode = 0; mode < numAnalysisModes; ++mode)
             benchmark::RegisterBenchmark(
                 (std::string("PeakMemory/") + modeNames[mode] + "/" + sizeLabel(mp)).c_str(), peakMemory,
                 mode, mp)
@@ -362,7 +362,7 @@ void printGoals(const RatioReporter& r)
                 t("Spectral/48MP") / t("Spectral/1MP"));
     std::printf("  Chromatic 48MP / JPEG decode 48MP: %.3f (goal <= 0.5)\n",
                 t("Chromatic/48MP") / t("JpegDecode/48MP"));
-    for (int mode = 0; mode < 4; ++mode)
+    for (int mode = 0; mode < numAnalysisModes; ++mode)
     {
         const std::string name = modeNames[mode];
         const double analysis = t(name + "/12MP") + t("DeriveLineData/12MP");

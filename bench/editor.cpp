@@ -4,7 +4,7 @@
 #include "gui/FittedPicture.h"
 #include "gui/QuelloraEditor.h"
 #include "plugin/PluginProcessor.h"
-#include "plugin/VersionChecker.h"
+#include "update/VersionChecker.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_gui_basics/juce_gui_basics.h>

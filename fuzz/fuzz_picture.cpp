@@ -133,7 +133,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The analyser works on a private ARGB copy; so does this.
     const auto argb = picture.convertedToFormat(juce::Image::ARGB).createCopy();
-    for (int mode = 0; mode < 4; ++mode)
+    for (int mode = 0; mode < numAnalysisModes; ++mode)
     {
         auto record = analyseMode(mode, argb, ExitCheck{});
         deriveLineData(argb, record);

@@ -5,6 +5,8 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <array>
+
 namespace quellora
 {
 
@@ -20,7 +22,23 @@ ImageAnalysisResult analyseTextural(const juce::Image& image, const ExitCheck& s
 // from a 16 x 16 thumbnail and the record's features. Sets hasLineData.
 void deriveLineData(const juce::Image& image, ImageAnalysisResult& record);
 
-// Runs the analysis of the given mode index (0..3); any other index keeps the defaults.
+// The modes in the order of the "Analysis Mode" choice: its names, the mode selector, the
+// overlays, the CLI and the tests all iterate this table, so a mode is added here.
+struct AnalysisMode
+{
+    const char* name;
+    ImageAnalysisResult (*analyse)(const juce::Image& image, const ExitCheck& shouldExit);
+};
+
+inline constexpr std::array<AnalysisMode, 4> analysisModes{{
+    {"Chromatic", analyseChromatic},
+    {"Structural", analyseStructural},
+    {"Spectral", analyseSpectral},
+    {"Textural", analyseTextural},
+}};
+inline constexpr int numAnalysisModes = (int)analysisModes.size();
+
+// Runs the analysis of the given mode index; any other index keeps the defaults.
 ImageAnalysisResult analyseMode(int mode, const juce::Image& image, const ExitCheck& shouldExit);
 
 } // namespace quellora

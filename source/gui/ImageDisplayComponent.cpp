@@ -1,5 +1,6 @@
 #include "gui/ImageDisplayComponent.h"
 
+#include "analysis/AnalysisModes.h"
 #include "gui/Palette.h"
 
 #include <cmath>
@@ -155,6 +156,7 @@ void ImageDisplayComponent::paint(juce::Graphics& g)
 
 void ImageDisplayComponent::paintOverlay(juce::Graphics& g, float w, float h) const
 {
+    static_assert(numAnalysisModes == 4, "each analysis mode draws its own overlay here");
     switch (mode)
     {
         case 0:

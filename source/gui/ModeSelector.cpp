@@ -68,7 +68,7 @@ void ModeSelector::buttonClicked(juce::Button* clicked)
 
 void ModeSelector::resized()
 {
-    const int column = getWidth() / 4;
+    const int column = getWidth() / numAnalysisModes;
     for (size_t i = 0; i < buttons.size(); ++i)
         buttons[i].setBounds((int)i * column + 2, 1, juce::jmax(column - 4, 0),
                              juce::jmax(getHeight() - 2, 0));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "analysis/AnalysisModes.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -26,7 +28,7 @@ private:
     void buttonClicked(juce::Button* clicked) override;
     void showSelected(int index);
 
-    std::array<juce::TextButton, 4> buttons;
+    std::array<juce::TextButton, numAnalysisModes> buttons;
     juce::RangedAudioParameter* parameter = nullptr;
     std::unique_ptr<juce::ParameterAttachment> attachment;
 

@@ -237,7 +237,8 @@ void QuelloraEditor::timerCallback()
         statusLabel.setText(hasPicture() ? "Image loaded" : "No image loaded", juce::dontSendNotification);
     }
 
-    const int mode = juce::jlimit(0, 3, (int)processor.getParameterValue(ParameterIndex::analysisMode));
+    const int mode =
+        juce::jlimit(0, numAnalysisModes - 1, (int)processor.getParameterValue(ParameterIndex::analysisMode));
     imageDisplay.setMode(mode);
     modeLabel.setText(analysisModeNames[(size_t)mode], juce::dontSendNotification);
 

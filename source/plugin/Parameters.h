@@ -1,5 +1,7 @@
 #pragma once
 
+#include "analysis/AnalysisModes.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
@@ -52,8 +54,14 @@ enum ParameterIndex
     numParameters
 };
 
-inline constexpr std::array<const char*, 4> analysisModeNames{"Chromatic", "Structural", "Spectral",
-                                                              "Textural"};
+// The "Analysis Mode" choice's names, in the order of the mode table.
+inline constexpr auto analysisModeNames = []
+{
+    std::array<const char*, analysisModes.size()> names{};
+    for (size_t i = 0; i < names.size(); ++i)
+        names[i] = analysisModes[i].name;
+    return names;
+}();
 
 // The host's order of the parameters, and the order in which they are created.
 inline constexpr std::array<ParameterSpec, numParameters> parameterTable{{
@@ -67,7 +75,8 @@ inline constexpr std::array<ParameterSpec, numParameters> parameterTable{{
     {"wetDryMix", "Wet/Dry", ParameterKind::floating, 0.0f, 100.0f, 0.1f, 1.0f, 40.0f, "%"},
     {"outputGain", "Output Gain", ParameterKind::floating, -24.0f, 12.0f, 0.1f, 1.0f, 0.0f, "dB"},
     {"imageInfluence", "Image Influence", ParameterKind::floating, 0.0f, 100.0f, 0.1f, 1.0f, 0.0f, "%"},
-    {"analysisMode", "Analysis Mode", ParameterKind::choice, 0.0f, 3.0f, 1.0f, 1.0f, 0.0f, ""},
+    {"analysisMode", "Analysis Mode", ParameterKind::choice, 0.0f, (float)(numAnalysisModes - 1), 1.0f, 1.0f,
+     0.0f, ""},
     {"shimmerAmount", "Shimmer Amount", ParameterKind::floating, 0.0f, 100.0f, 0.1f, 1.0f, 0.0f, "%"},
     {"shimmerPitch", "Shimmer Pitch", ParameterKind::floating, -24.0f, 24.0f, 0.1f, 1.0f, 12.0f, "st"},
     {"shimmerDecay", "Shimmer Decay", ParameterKind::floating, 0.5f, 2.0f, 0.01f, 1.0f, 1.0f, "x"},

@@ -131,7 +131,7 @@ TEST_F(Controls, ModeSelectorSetsTheModeWithoutStartingAnAnalysis)
         EXPECT_EQ(segment->getButtonText(), analysisModeNames[(size_t)i]);
         click(*segment);
         EXPECT_EQ(juce::roundToInt(mode.convertFrom0to1(mode.getValue())), i);
-        for (int j = 0; j < 4; ++j)
+        for (int j = 0; j < numAnalysisModes; ++j)
             EXPECT_EQ(componentAt<juce::Button>(*editor, segmentX[j], segmentY)->getToggleState(), i == j);
     }
     EXPECT_FALSE(processor.analyser.isThreadRunning());

@@ -7,7 +7,7 @@
 // Run it under a virtual display (xvfb-run -a) on a machine without one.
 #include "gui/QuelloraEditor.h"
 #include "plugin/PluginProcessor.h"
-#include "plugin/VersionChecker.h"
+#include "update/VersionChecker.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -115,7 +115,7 @@ int main(int argc, char** argv)
     {
         const juce::String argument(argv[i]);
         if (argument == "--mode" && i + 1 < argc)
-            mode = juce::jlimit(0, 3, juce::String(argv[++i]).getIntValue());
+            mode = juce::jlimit(0, quellora::numAnalysisModes - 1, juce::String(argv[++i]).getIntValue());
         else
             output = juce::File::getCurrentWorkingDirectory().getChildFile(argument);
     }
