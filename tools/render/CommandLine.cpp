@@ -125,7 +125,7 @@ juce::Result parseCommandLine(const juce::StringArray& arguments, RenderOptions&
         {
             int rate = 0;
             if ((result = cursor.value(argument, value)) &&
-                (result = parseWholeNumber(argument, value, 8000, 384000, rate)))
+                (result = parseWholeNumber(argument, value, lowestSampleRate, highestSampleRate, rate)))
                 options.sampleRate = (double)rate;
         }
         else if (argument == "--bits")

@@ -10,6 +10,9 @@
 namespace quellora
 {
 
+// The sample rates a file or a render may have.
+constexpr int lowestSampleRate = 8000, highestSampleRate = 768000;
+
 enum class SampleFormat
 {
     int24,
