@@ -39,7 +39,13 @@ public:
     bool ranDry() const noexcept { return dry; }
 
     juce::int64 getTotalLength() override { return in.getTotalLength(); }
-    bool isExhausted() override { return in.isExhausted(); }
+    // A decoder asks this when it wants more bytes (libFLAC before each read).
+    bool isExhausted() override
+    {
+        const bool exhausted = in.isExhausted();
+        dry = dry || exhausted;
+        return exhausted;
+    }
     juce::int64 getPosition() override { return in.getPosition(); }
     bool setPosition(juce::int64 newPosition) override { return in.setPosition(newPosition); }
     int read(void* destination, int numBytes) override
