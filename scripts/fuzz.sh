@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang (AddressSanitizer and UndefinedBehaviorSanitizer on)
 # into build-fuzz/ and runs each for a bounded time.
-#   scripts/fuzz.sh                      fuzz_state, fuzz_picture and fuzz_version, 60 s each
+#   scripts/fuzz.sh                      every target (state picture version audio options), 60 s each
 #   FUZZ_SECONDS=900 scripts/fuzz.sh picture
 # Seeds: made by each target (QUELLORA_FUZZ_WRITE_SEEDS) plus fuzz/seeds/<target>/; the corpus
 # grows in build-fuzz/fuzz-corpus/<target>/ across runs; crashes land in
@@ -13,7 +13,7 @@ build=${FUZZ_BUILD_DIR:-$root/build-fuzz}
 seconds=${FUZZ_SECONDS:-60}
 jobs=${JOBS:-$(nproc)}
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(state picture version)
+[ ${#targets[@]} -eq 0 ] && targets=(state picture version audio options)
 
 QUELLORA_EXTRA_PACKAGES="clang libclang-rt-14-dev ${QUELLORA_EXTRA_PACKAGES:-}" "$root/scripts/install-deps.sh"
 

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #if JUCE_WINDOWS
+#include <cwchar>
 #include <io.h>
 #include <windows.h>
 #else

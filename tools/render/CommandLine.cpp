@@ -1,5 +1,8 @@
 #include "CommandLine.h"
 
+#include <cstring>
+#include <limits>
+
 namespace quellora
 {
 
@@ -77,6 +80,15 @@ juce::Result checkCombination(const RenderOptions& o)
 }
 
 } // namespace
+
+juce::Result decodeArgument(const char* bytes, size_t numBytes, juce::String& argument)
+{
+    if (numBytes > (size_t)std::numeric_limits<int>::max() || std::memchr(bytes, 0, numBytes) != nullptr ||
+        !juce::CharPointer_UTF8::isValidString(bytes, (int)numBytes))
+        return juce::Result::fail("an argument is not valid UTF-8 text");
+    argument = juce::String::fromUTF8(bytes, (int)numBytes);
+    return juce::Result::ok();
+}
 
 juce::Result parseCommandLine(const juce::StringArray& arguments, RenderOptions& options)
 {

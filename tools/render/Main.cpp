@@ -9,6 +9,7 @@
 #include "RenderJobs.h"
 #include "RunFiles.h"
 
+#include <cstring>
 #include <iostream>
 #include <thread>
 
@@ -146,7 +147,16 @@ int main(int argc, char* argv[])
     quellora::removeTemporariesOnSignals();
     juce::StringArray arguments;
     for (int i = 1; i < argc; ++i)
-        arguments.add(juce::CharPointer_UTF8(argv[i]));
+    {
+        juce::String argument;
+        if (auto decoded = quellora::decodeArgument(argv[i], std::strlen(argv[i]), argument);
+            decoded.failed())
+        {
+            std::cerr << "quellora-render: error: " << decoded.getErrorMessage() << std::endl;
+            return 2;
+        }
+        arguments.add(argument);
+    }
     try
     {
         return quellora::run(arguments);
