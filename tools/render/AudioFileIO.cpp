@@ -1,5 +1,9 @@
 #include "AudioFileIO.h"
 
+#include "core/RegularFile.h"
+
+#include <cstring>
+
 namespace quellora
 {
 
@@ -21,26 +25,159 @@ static juce::AudioFormatManager& inputFormats()
     return manager;
 }
 
+namespace
+{
+
+// Notices when a reader asks for bytes that are not there: a decoder that has run out of data
+// gives silence from then on, however many samples its header promised.
+class WatchedInputStream : public juce::InputStream
+{
+public:
+    explicit WatchedInputStream(const juce::File& file) : in(file) {}
+
+    bool openedOk() const { return in.openedOk(); }
+    bool ranDry() const noexcept { return dry; }
+
+    juce::int64 getTotalLength() override { return in.getTotalLength(); }
+    // A decoder asks this when it wants more bytes (libFLAC before each read).
+    bool isExhausted() override
+    {
+        const bool exhausted = in.isExhausted();
+        dry = dry || exhausted;
+        return exhausted;
+    }
+    juce::int64 getPosition() override { return in.getPosition(); }
+    bool setPosition(juce::int64 newPosition) override { return in.setPosition(newPosition); }
+    int read(void* destination, int numBytes) override
+    {
+        const int got = in.read(destination, numBytes);
+        if (numBytes > 0 && got <= 0)
+            dry = true;
+        return got;
+    }
+
+private:
+    juce::FileInputStream in;
+    bool dry = false;
+};
+
+std::unique_ptr<juce::AudioFormatReader> createReader(const juce::File& file, WatchedInputStream*& stream)
+{
+    auto owned = std::make_unique<WatchedInputStream>(file);
+    if (!owned->openedOk())
+        return {};
+    stream = owned.get();
+    return std::unique_ptr<juce::AudioFormatReader>(inputFormats().createReaderFor(std::move(owned)));
+}
+
+// The frames a WAV or AIFF file can hold: from the start of its sample data to the end of the
+// file. -1 when the chunks do not lead to the sample data.
+juce::int64 framesPresentInPcmFile(const juce::File& file, bool aiff, int bytesPerFrame)
+{
+    juce::FileInputStream in(file);
+    if (!in.openedOk() || bytesPerFrame <= 0)
+        return -1;
+    const auto fileSize = in.getTotalLength();
+    const auto readSize = [&]
+    { return (juce::int64)(juce::uint32)(aiff ? in.readIntBigEndian() : in.readInt()); };
+    in.setPosition(12); // past RIFF/RF64/FORM, its size and WAVE/AIFF/AIFC
+    for (int chunk = 0; chunk < 10000 && in.getPosition() + 8 <= fileSize; ++chunk)
+    {
+        char id[4] = {};
+        in.read(id, 4);
+        const auto size = readSize();
+        const auto start = in.getPosition();
+        juce::int64 dataStart = -1;
+        if (!aiff && std::memcmp(id, "data", 4) == 0)
+            dataStart = start;
+        else if (aiff && std::memcmp(id, "SSND", 4) == 0)
+            dataStart = start + 8 + (juce::int64)(juce::uint32)in.readIntBigEndian();
+        if (dataStart >= 0)
+            return juce::jmax((juce::int64)0, fileSize - dataStart) / bytesPerFrame;
+        in.setPosition(start + size + (size & 1));
+    }
+    return -1;
+}
+
+// Any other format: decodes the file once, until the decoder runs out of data. The block in
+// which that happens counts in full; its end is silence either way.
+juce::int64 framesDecodable(const juce::File& file, juce::int64 limit)
+{
+    WatchedInputStream* stream = nullptr;
+    auto reader = createReader(file, stream);
+    if (reader == nullptr)
+        return -1;
+    constexpr int blockSize = 8192;
+    juce::AudioBuffer<float> block((int)reader->numChannels, blockSize);
+    juce::int64 done = 0;
+    while (done < juce::jmin(limit, reader->lengthInSamples) && !stream->ranDry())
+    {
+        const int n = (int)juce::jmin((juce::int64)blockSize, limit - done);
+        reader->read(&block, 0, n, done, true, true);
+        done += n;
+    }
+    return done;
+}
+
+} // namespace
+
 juce::Result InputSignal::open(const juce::File& file, double renderRate,
-                               std::unique_ptr<InputSignal>& result)
+                               std::unique_ptr<InputSignal>& result, juce::int64 knownLength)
 {
     const auto path = file.getFullPathName();
     if (!file.exists())
         return juce::Result::fail("input " + path + " does not exist");
     if (file.isDirectory())
         return juce::Result::fail("input " + path + " is a folder, not an audio file");
+    if (!isRegularFile(file))
+        return juce::Result::fail("input " + path + " is not a regular file");
 
-    std::unique_ptr<juce::AudioFormatReader> reader(inputFormats().createReaderFor(file));
+    WatchedInputStream* stream = nullptr;
+    auto reader = createReader(file, stream);
     if (reader == nullptr)
         return juce::Result::fail("cannot read input " + path + ": not a readable WAV, AIFF or FLAC file");
     if (reader->numChannels < 1 || reader->numChannels > 2)
         return juce::Result::fail("input " + path + " has " + juce::String(reader->numChannels) +
                                   " channels; mono and stereo files can be rendered");
-    if (reader->sampleRate < 1000.0 || reader->lengthInSamples < 0)
-        return juce::Result::fail("input " + path + " has an unusable sample rate or length");
+    // Checked before anything is sized by the rate.
+    if (!(reader->sampleRate >= lowestSampleRate && reader->sampleRate <= highestSampleRate))
+        return juce::Result::fail("input " + path + " has a sample rate of " +
+                                  juce::String(reader->sampleRate) + " Hz; files of " +
+                                  juce::String(lowestSampleRate) + " to " + juce::String(highestSampleRate) +
+                                  " Hz can be rendered");
+    if (reader->lengthInSamples < 0)
+        return juce::Result::fail("input " + path + " has an unusable length");
 
     std::unique_ptr<InputSignal> signal(new InputSignal());
     const double fileRate = reader->sampleRate;
+    const auto longest = (juce::int64)(maxInputHours * 3600.0 * fileRate);
+    if (knownLength >= 0)
+        reader->lengthInSamples = juce::jmin(reader->lengthInSamples, knownLength);
+    else
+    {
+        // The header's length is a claim; the data present is what can be rendered.
+        const auto claimed = reader->lengthInSamples;
+        const auto format = reader->getFormatName();
+        const int bytesPerFrame = (int)(reader->numChannels * reader->bitsPerSample / 8);
+        juce::int64 present = -1;
+        if (format == juce::WavAudioFormat().getFormatName() ||
+            format == juce::AiffAudioFormat().getFormatName())
+            present = framesPresentInPcmFile(file, format == juce::AiffAudioFormat().getFormatName(),
+                                             bytesPerFrame);
+        if (present < 0)
+            present = framesDecodable(file, longest + 1);
+        if (present >= 0 && present < claimed)
+        {
+            signal->warning = path + ": header claims " + juce::String(claimed) + " samples, file holds " +
+                              juce::String(present) + "; rendering " + juce::String(present);
+            reader->lengthInSamples = present;
+        }
+    }
+    if (reader->lengthInSamples > longest)
+        return juce::Result::fail("input " + path + " is longer than " + juce::String(maxInputHours) +
+                                  " hours, more than can be rendered");
+
+    signal->fileLength = reader->lengthInSamples;
     signal->sampleRate = renderRate > 0.0 ? renderRate : fileRate;
     signal->length = reader->lengthInSamples;
     if (signal->sampleRate != fileRate)
@@ -80,14 +217,13 @@ bool InputSignal::readNext(juce::AudioBuffer<float>& block, int numSamples)
 }
 
 AtomicWavWriter::AtomicWavWriter(const juce::File& targetFile, double rate, SampleFormat sampleFormat)
-    : target(targetFile), sampleRate(rate), format(sampleFormat),
-      temporary(targetFile, juce::TemporaryFile::useHiddenFile)
+    : target(targetFile), sampleRate(rate), format(sampleFormat), file(targetFile)
 {
 }
 
 AtomicWavWriter::~AtomicWavWriter()
 {
-    writer.reset();
+    writer.reset(); // before the file it writes to goes
 }
 
 juce::Result AtomicWavWriter::open()
@@ -97,35 +233,45 @@ juce::Result AtomicWavWriter::open()
     if (!folder.isDirectory() && folder.createDirectory().failed())
         return juce::Result::fail("cannot create the folder " + folder.getFullPathName());
 
-    auto stream = std::make_unique<juce::FileOutputStream>(temporary.getFile());
-    if (!stream->openedOk())
-        return juce::Result::fail("cannot write " + target.getFullPathName() + ": " +
-                                  stream->getStatus().getErrorMessage());
-
+    auto result = file.open();
+    if (result.failed())
+        return result;
+    auto stream = file.createStream();
     const int bits = format == SampleFormat::float32 ? 32 : 24;
     juce::WavAudioFormat wav;
     writer.reset(wav.createWriterFor(stream.get(), sampleRate, 2, bits, {}, 0));
     if (writer == nullptr)
+    {
+        file.discard();
         return juce::Result::fail("cannot write a WAV at " + juce::String(sampleRate) + " Hz to " +
                                   target.getFullPathName());
+    }
     stream.release(); // the writer owns it now
     return juce::Result::ok();
 }
 
 bool AtomicWavWriter::write(const juce::AudioBuffer<float>& block, int numSamples)
 {
-    return writer != nullptr && writer->writeFromAudioSampleBuffer(block, 0, numSamples);
+    if (writer != nullptr && writer->writeFromAudioSampleBuffer(block, 0, numSamples))
+        return true;
+    file.discard(); // commit() now fails, with the first reason
+    return false;
 }
 
 juce::Result AtomicWavWriter::commit()
 {
     if (writer == nullptr)
-        return juce::Result::fail("cannot write " + target.getFullPathName());
-    const bool flushed = writer->flush();
-    writer.reset(); // closes the file and completes the header
-    if (!flushed || !temporary.overwriteTargetFileWithTemporary())
-        return juce::Result::fail("cannot write " + target.getFullPathName());
-    return juce::Result::ok();
+        file.discard();
+    writer.reset(); // completes the header; a failed write of it sticks in the file's status
+    return file.commit();
+}
+
+juce::Result AtomicWavWriter::abandon()
+{
+    writer.reset();
+    const auto status = file.getStatus();
+    file.discard();
+    return status;
 }
 
 juce::Result writeWavFile(const juce::File& target, const juce::AudioBuffer<float>& audio, double sampleRate,
@@ -135,17 +281,13 @@ juce::Result writeWavFile(const juce::File& target, const juce::AudioBuffer<floa
     auto result = writer.open();
     if (result.failed())
         return result;
-    if (!writer.write(audio, audio.getNumSamples()))
-        return juce::Result::fail("cannot write " + target.getFullPathName());
-    return writer.commit();
+    writer.write(audio, audio.getNumSamples());
+    return writer.commit(); // after a failed write, fails with its reason
 }
 
 juce::Result writeFileAtomically(const juce::File& target, const void* data, size_t numBytes)
 {
-    const juce::TemporaryFile temporary(target, juce::TemporaryFile::useHiddenFile);
-    if (!temporary.getFile().replaceWithData(data, numBytes) || !temporary.overwriteTargetFileWithTemporary())
-        return juce::Result::fail("cannot write " + target.getFullPathName());
-    return juce::Result::ok();
+    return AtomicFileWriter::writeFile(target, data, numBytes);
 }
 
 } // namespace quellora

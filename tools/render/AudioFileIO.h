@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CommandLine.h"
+#include "core/AtomicFileWriter.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -9,6 +10,9 @@
 namespace quellora
 {
 
+// Longer inputs are refused rather than filling a disk.
+constexpr double maxInputHours = 12.0;
+
 // The input of one render, delivered as stereo blocks at the render's sample rate: mono
 // files play on both channels, other rates are resampled, and reading past the end gives
 // silence.
@@ -16,12 +20,19 @@ class InputSignal
 {
 public:
     // Opens a WAV, AIFF or FLAC file of one or two channels. renderRate 0 keeps the file's rate.
-    static juce::Result open(const juce::File& file, double renderRate, std::unique_ptr<InputSignal>& result);
+    // The length is what the file holds, which a damaged header may overstate: that is found
+    // out here (and told by getWarning()) unless knownLength, from an earlier open of the same
+    // file, is given.
+    static juce::Result open(const juce::File& file, double renderRate, std::unique_ptr<InputSignal>& result,
+                             juce::int64 knownLength = -1);
 
     ~InputSignal();
 
     double getSampleRate() const noexcept { return sampleRate; }
     juce::int64 getLengthInSamples() const noexcept { return length; }
+    // At the file's own rate.
+    juce::int64 getFileLength() const noexcept { return fileLength; }
+    const juce::String& getWarning() const noexcept { return warning; }
 
     // Fills the first numSamples of both channels with the next part of the input.
     bool readNext(juce::AudioBuffer<float>& block, int numSamples);
@@ -33,13 +44,14 @@ private:
     std::unique_ptr<juce::AudioFormatReaderSource> readerSource;
     std::unique_ptr<juce::ResamplingAudioSource> resampler;
     double sampleRate = 0.0;
-    juce::int64 length = 0;
+    juce::int64 length = 0, fileLength = 0;
+    juce::String warning;
     juce::int64 position = 0;
 };
 
-// A WAV file that appears under its own name only once it is complete: the samples go to a
-// hidden temporary file beside it, which commit() moves into place. Destroyed without a
-// commit, it leaves nothing behind.
+// A WAV file that appears under its own name only once it is complete (see AtomicFileWriter).
+// After a failed write, commit() fails with the reason. Destroyed without a commit, it leaves
+// nothing behind.
 class AtomicWavWriter
 {
 public:
@@ -49,13 +61,15 @@ public:
     juce::Result open();
     bool write(const juce::AudioBuffer<float>& block, int numSamples);
     juce::Result commit();
+    // Removes what was written; returns the failure of a write, if there was one.
+    juce::Result abandon();
 
 private:
     juce::File target;
     double sampleRate;
     SampleFormat format;
-    juce::TemporaryFile temporary;
-    std::unique_ptr<juce::AudioFormatWriter> writer;
+    AtomicFileWriter file;
+    std::unique_ptr<juce::AudioFormatWriter> writer; // writes to file, so goes first
 };
 
 // Writes a whole buffer as a WAV through AtomicWavWriter.

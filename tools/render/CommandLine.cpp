@@ -1,5 +1,8 @@
 #include "CommandLine.h"
 
+#include <cstring>
+#include <limits>
+
 namespace quellora
 {
 
@@ -78,6 +81,15 @@ juce::Result checkCombination(const RenderOptions& o)
 
 } // namespace
 
+juce::Result decodeArgument(const char* bytes, size_t numBytes, juce::String& argument)
+{
+    if (numBytes > (size_t)std::numeric_limits<int>::max() || std::memchr(bytes, 0, numBytes) != nullptr ||
+        !juce::CharPointer_UTF8::isValidString(bytes, (int)numBytes))
+        return juce::Result::fail("an argument is not valid UTF-8 text");
+    argument = juce::String::fromUTF8(bytes, (int)numBytes);
+    return juce::Result::ok();
+}
+
 juce::Result parseCommandLine(const juce::StringArray& arguments, RenderOptions& options)
 {
     ArgumentCursor cursor(arguments);
@@ -125,7 +137,7 @@ juce::Result parseCommandLine(const juce::StringArray& arguments, RenderOptions&
         {
             int rate = 0;
             if ((result = cursor.value(argument, value)) &&
-                (result = parseWholeNumber(argument, value, 8000, 384000, rate)))
+                (result = parseWholeNumber(argument, value, lowestSampleRate, highestSampleRate, rate)))
                 options.sampleRate = (double)rate;
         }
         else if (argument == "--bits")

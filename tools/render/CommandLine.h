@@ -10,6 +10,9 @@
 namespace quellora
 {
 
+// The sample rates a file or a render may have.
+constexpr int lowestSampleRate = 8000, highestSampleRate = 768000;
+
 enum class SampleFormat
 {
     int24,
@@ -36,6 +39,10 @@ struct RenderOptions
     bool showHelp = false;
     bool listParameters = false;
 };
+
+// One argument as the system passes it: bytes meant as UTF-8. Bytes that are not valid UTF-8
+// name no file JUCE could open, and its strings must not hold them, so they are refused.
+juce::Result decodeArgument(const char* bytes, size_t numBytes, juce::String& argument);
 
 juce::Result parseCommandLine(const juce::StringArray& arguments, RenderOptions& options);
 

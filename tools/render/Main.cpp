@@ -4,9 +4,12 @@
 #include "CommandLine.h"
 #include "HostRender.h"
 #include "ImpulseResponsePlot.h"
+#include "Interruption.h"
 #include "ProcessorSetup.h"
 #include "RenderJobs.h"
+#include "RunFiles.h"
 
+#include <cstring>
 #include <iostream>
 #include <thread>
 
@@ -21,11 +24,6 @@ constexpr int exitUsage = 2;
 void reportError(const juce::String& message)
 {
     std::cerr << "quellora-render: error: " << message << std::endl;
-}
-
-juce::File fromWorkingDirectory(const juce::String& path)
-{
-    return juce::File::getCurrentWorkingDirectory().getChildFile(path);
 }
 
 int printAnalysis(const ProcessorSettings& settings)
@@ -53,7 +51,7 @@ juce::Result writeImpulseResponse(const RenderOptions& options, const ProcessorS
         return result;
 
     const auto wavFile = fromWorkingDirectory(options.impulseResponseFile);
-    const auto plotFile = wavFile.withFileExtension("png");
+    const auto plotFile = impulseResponsePlotFile(wavFile);
     const auto decay = measureDecay(response);
     result = writeWavFile(wavFile, response.audio, response.sampleRate, options.format);
     if (result.wasOk())
@@ -110,7 +108,14 @@ int run(const juce::StringArray& arguments)
         return printAnalysis(settings);
 
     std::vector<RenderJob> jobs;
-    result = planRenderJobs(options, jobs);
+    juce::StringArray warnings;
+    result = planRenderJobs(options, jobs, warnings);
+    if (result.wasOk())
+        result = checkRunFiles(options, jobs);
+    if (result.wasOk())
+        result = createOutputFolders(jobs);
+    for (const auto& warning : warnings)
+        std::cerr << "quellora-render: warning: " << warning << std::endl;
     if (result.failed())
     {
         reportError(result.getErrorMessage());
@@ -139,9 +144,19 @@ int main(int argc, char* argv[])
 {
     // The processor's analyser posts its results to the message thread; no display is needed.
     const juce::ScopedJuceInitialiser_GUI juce;
+    quellora::removeTemporariesOnSignals();
     juce::StringArray arguments;
     for (int i = 1; i < argc; ++i)
-        arguments.add(juce::CharPointer_UTF8(argv[i]));
+    {
+        juce::String argument;
+        if (auto decoded = quellora::decodeArgument(argv[i], std::strlen(argv[i]), argument);
+            decoded.failed())
+        {
+            std::cerr << "quellora-render: error: " << decoded.getErrorMessage() << std::endl;
+            return 2;
+        }
+        arguments.add(argument);
+    }
     try
     {
         return quellora::run(arguments);

@@ -1,8 +1,10 @@
 #include "RenderJobs.h"
 
 #include "AudioFileIO.h"
+#include "FileIdentity.h"
 #include "HostRender.h"
 #include "ProgressBar.h"
+#include "RunFiles.h"
 
 #include <atomic>
 #include <memory>
@@ -11,44 +13,46 @@
 namespace quellora
 {
 
-static juce::File fromWorkingDirectory(const juce::String& path)
-{
-    return juce::File::getCurrentWorkingDirectory().getChildFile(path);
-}
-
-juce::Result planRenderJobs(const RenderOptions& options, std::vector<RenderJob>& jobs)
+juce::Result planRenderJobs(const RenderOptions& options, std::vector<RenderJob>& jobs,
+                            juce::StringArray& warnings)
 {
     const auto output = fromWorkingDirectory(options.output);
     const bool intoFolder = options.inputs.size() > 1 || output.isDirectory();
     if (intoFolder && output.existsAsFile())
         return juce::Result::fail("-o " + output.getFullPathName() + " must be a folder for several inputs");
 
+    std::vector<FileIdentity> outputs;
     for (const auto& path : options.inputs)
     {
         RenderJob job{fromWorkingDirectory(path), output};
         if (intoFolder)
             job.output = output.getChildFile(job.input.getFileNameWithoutExtension() + ".wav");
-        if (job.output == job.input)
-            return juce::Result::fail("the output " + job.output.getFullPathName() +
-                                      " would replace its input");
-        for (const auto& other : jobs)
-            if (other.output == job.output)
-                return juce::Result::fail("inputs " + other.input.getFullPathName() + " and " +
+        const FileIdentity identity(job.output);
+        for (size_t i = 0; i < jobs.size(); ++i)
+            if (outputs[i] == identity)
+                return juce::Result::fail("inputs " + jobs[i].input.getFullPathName() + " and " +
                                           job.input.getFullPathName() + " would both be written to " +
                                           job.output.getFullPathName());
         jobs.push_back(job);
+        outputs.push_back(identity);
     }
 
     // Every input must open now: an unreadable one stops the run before anything is written.
-    for (const auto& job : jobs)
+    for (auto& job : jobs)
     {
         std::unique_ptr<InputSignal> signal;
         auto result = InputSignal::open(job.input, options.sampleRate.value_or(0.0), signal);
         if (result.failed())
             return result;
+        job.inputLength = signal->getFileLength();
+        if (signal->getWarning().isNotEmpty())
+            warnings.add(signal->getWarning());
     }
+    return juce::Result::ok();
+}
 
-    // Made here, once, because parallel renders creating one folder at the same time race.
+juce::Result createOutputFolders(const std::vector<RenderJob>& jobs)
+{
     for (const auto& job : jobs)
     {
         const auto folder = job.output.getParentDirectory();
@@ -76,7 +80,7 @@ public:
     // Message thread: builds and configures the processor, then starts the render thread.
     void start(const ProcessorSettings& settings)
     {
-        auto opened = InputSignal::open(job.input, options.sampleRate.value_or(0.0), input);
+        auto opened = InputSignal::open(job.input, options.sampleRate.value_or(0.0), input, job.inputLength);
         if (opened.wasOk())
             opened = configureProcessor(processor, settings);
         if (opened.failed())
@@ -134,7 +138,11 @@ private:
             processor, request, [this](auto& block, int n) { return input->readNext(block, n); },
             [&writer](const auto& block, int n) { return writer.write(block, n); });
         if (result.failed())
-            return juce::Result::fail(job.input.getFullPathName() + ": " + result.getErrorMessage());
+        {
+            const auto why = writer.abandon();
+            return juce::Result::fail(job.input.getFullPathName() + ": " +
+                                      (why.failed() ? why : result).getErrorMessage());
+        }
         return writer.commit();
     }
 

@@ -1,0 +1,199 @@
+// An input whose header promises more than the file holds renders what is there, with a
+// warning; sample rates no render can use are refused before anything is sized by them.
+#include "RenderFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+
+namespace quellora::test
+{
+namespace
+{
+
+constexpr double rate = 44100.0;
+constexpr int frames = 44100;
+constexpr int maxTailSeconds = 20;
+
+enum class Kind
+{
+    wav24,
+    wavFloat,
+    aiff,
+    flac
+};
+
+juce::File writeInput(const ScratchFolder& folder, Kind kind, double sampleRate = rate,
+                      bool silentEnd = false)
+{
+    auto audio = makeTestSignal(2, frames, sampleRate, 5);
+    if (silentEnd)
+        audio.clear(frames * 3 / 4, frames / 4);
+    juce::WavAudioFormat wav;
+    juce::AiffAudioFormat aiff;
+    juce::FlacAudioFormat flac;
+    switch (kind)
+    {
+        case Kind::wav24:
+            writeAudioFile(folder.file("in.wav"), audio, sampleRate, wav, 24);
+            return folder.file("in.wav");
+        case Kind::wavFloat:
+            writeAudioFile(folder.file("in.wav"), audio, sampleRate, wav, 32);
+            return folder.file("in.wav");
+        case Kind::aiff:
+            writeAudioFile(folder.file("in.aiff"), audio, sampleRate, aiff, 24);
+            return folder.file("in.aiff");
+        case Kind::flac:
+            writeAudioFile(folder.file("in.flac"), audio, sampleRate, flac, 24);
+            return folder.file("in.flac");
+    }
+    return {};
+}
+
+// Offset of a chunk's size field in a RIFF (little-endian) or FORM (big-endian) file.
+size_t findChunk(const juce::MemoryBlock& bytes, const char* id)
+{
+    const auto* data = static_cast<const char*>(bytes.getData());
+    for (size_t i = 12; i + 8 <= bytes.getSize(); ++i)
+        if (std::memcmp(data + i, id, 4) == 0)
+            return i + 4;
+    ADD_FAILURE() << "no " << id << " chunk";
+    return 0;
+}
+
+void patch(const juce::File& file, const std::function<void(juce::MemoryBlock&)>& change)
+{
+    auto bytes = loadFileBytes(file);
+    change(bytes);
+    file.replaceWithData(bytes.getData(), bytes.getSize());
+}
+
+void cutToHalf(const juce::File& file)
+{
+    patch(file, [](auto& bytes) { bytes.setSize(bytes.getSize() / 2); });
+}
+
+// The length in the header: the data chunk for WAV, the stream information for FLAC.
+void claimHugeLength(const juce::File& file, Kind kind)
+{
+    patch(file,
+          [kind](auto& bytes)
+          {
+              auto* data = static_cast<unsigned char*>(bytes.getData());
+              if (kind == Kind::flac)
+              {
+                  // 36 bits of total samples, from the low nibble of byte 21.
+                  data[21] |= 0x0f;
+                  std::memset(data + 22, 0xff, 4);
+              }
+              else
+              {
+                  const auto size = findChunk(bytes, "data");
+                  const juce::uint32 huge = 0x7ffffff0;
+                  std::memcpy(data + size, &huge, 4);
+              }
+          });
+}
+
+juce::int64 numberAfter(const juce::String& text, const juce::String& marker)
+{
+    return text.fromFirstOccurrenceOf(marker, false, false).trimStart().getLargeIntValue();
+}
+
+TEST(DamagedInput, RendersWhatTheFileHoldsAndSaysSo)
+{
+    struct Case
+    {
+        const char* name;
+        Kind kind;
+        bool huge; // else cut to half its bytes
+    };
+    const Case cases[] = {
+        {"24-bit WAV cut", Kind::wav24, false},
+        {"float WAV cut", Kind::wavFloat, false},
+        {"AIFF cut", Kind::aiff, false},
+        {"FLAC cut", Kind::flac, false},
+        {"WAV claiming 2 G samples", Kind::wav24, true},
+        {"FLAC claiming 2^36 samples", Kind::flac, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ScratchFolder folder;
+        const auto input = writeInput(folder, c.kind);
+        c.huge ? claimHugeLength(input, c.kind) : cutToHalf(input);
+
+        const auto run = runCli({input.getFullPathName(), "-o", folder.path("out.wav")});
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        ASSERT_TRUE(run.output.contains("warning: " + input.getFullPathName() + ": header claims"))
+            << run.output;
+        const auto claimed = numberAfter(run.output, "header claims");
+        const auto held = numberAfter(run.output, "file holds");
+        if (c.huge)
+            EXPECT_GT(claimed, 1000 * (juce::int64)frames);
+        else
+            EXPECT_EQ(claimed, frames);
+        EXPECT_TRUE(run.output.contains("rendering " + juce::String(held))) << run.output;
+        // Half the bytes hold about half the frames; a huge claim still holds all of them.
+        const auto lowest = c.huge ? frames : frames / 3, highest = c.huge ? frames + 8192 : frames * 2 / 3;
+        EXPECT_GE(held, lowest);
+        EXPECT_LE(held, highest);
+
+        const auto output = readAudioFile(folder.file("out.wav"));
+        EXPECT_GE(output.audio.getNumSamples(), held);
+        EXPECT_LE(output.audio.getNumSamples(), held + maxTailSeconds * (int)rate);
+    }
+}
+
+TEST(DamagedInput, IntactFilesRenderInFullWithoutAWarning)
+{
+    for (const auto kind : {Kind::wav24, Kind::wavFloat, Kind::aiff, Kind::flac})
+    {
+        SCOPED_TRACE((int)kind);
+        ScratchFolder folder;
+        // Digital silence at the end, as a decoder that ran out of data gives.
+        const auto input = writeInput(folder, kind, rate, true);
+        const auto run = runCli({input.getFullPathName(), "-o", folder.path("out.wav")});
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_FALSE(run.output.contains("warning")) << run.output;
+        EXPECT_GE(readAudioFile(folder.file("out.wav")).audio.getNumSamples(), frames);
+    }
+}
+
+TEST(DamagedInput, SampleRatesOutsideWhatCanBeRenderedAreRefused)
+{
+    struct Case
+    {
+        const char* name;
+        Kind kind;
+        double fileRate;
+        juce::StringArray extraArguments;
+        int exitCode;
+    };
+    const Case cases[] = {
+        {"WAV at 200 MHz", Kind::wav24, 200.0e6, {}, 1},
+        {"AIFF at 1 GHz", Kind::aiff, 1.0e9, {}, 1},
+        {"WAV at 4 kHz", Kind::wav24, 4000.0, {}, 1},
+        {"--sample-rate above", Kind::wav24, rate, {"--sample-rate", "768001"}, 2},
+        {"--sample-rate below", Kind::wav24, rate, {"--sample-rate", "7999"}, 2},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ScratchFolder folder;
+        const auto input = writeInput(folder, c.kind, c.fileRate);
+        ASSERT_TRUE(input.existsAsFile());
+        const auto before = folder.listFiles();
+
+        juce::StringArray arguments{input.getFullPathName(), "-o", folder.path("out.wav")};
+        arguments.addArray(c.extraArguments);
+        const auto run = runCli(arguments);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.output;
+        EXPECT_TRUE(run.output.contains("8000") && run.output.contains("768000")) << run.output;
+        EXPECT_EQ(folder.listFiles(), before);
+    }
+}
+
+} // namespace
+} // namespace quellora::test
