@@ -1,5 +1,7 @@
 #include "CommandLine.h"
 
+#include "core/Utf8Text.h"
+
 #include <cstring>
 #include <limits>
 
@@ -83,8 +85,9 @@ juce::Result checkCombination(const RenderOptions& o)
 
 juce::Result decodeArgument(const char* bytes, size_t numBytes, juce::String& argument)
 {
+    // JUCE's own check lets overlong forms through, which its strings then mis-size.
     if (numBytes > (size_t)std::numeric_limits<int>::max() || std::memchr(bytes, 0, numBytes) != nullptr ||
-        !juce::CharPointer_UTF8::isValidString(bytes, (int)numBytes))
+        !isWellFormedUtf8(bytes, numBytes))
         return juce::Result::fail("an argument is not valid UTF-8 text");
     argument = juce::String::fromUTF8(bytes, (int)numBytes);
     return juce::Result::ok();
