@@ -51,7 +51,7 @@ TEST(RenderErrors, ClearMessageNonZeroExitAndNothingWritten)
          {"shimmerHarmonicLock", "on or off"}},
         {"picture that does not decode",
          {"@in.wav", "-o", "@out.wav", "--image", "@broken.png"},
-         {"broken.png", "does not decode"}},
+         {"broken.png", "does not decode: not a PNG, JPEG, BMP or GIF"}},
         {"missing picture",
          {"@in.wav", "-o", "@out.wav", "--image", "@nothing.png"},
          {"nothing.png", "does not exist"}},

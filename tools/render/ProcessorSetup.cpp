@@ -34,8 +34,9 @@ static juce::Result checkPicture(const juce::File& file)
     const auto path = file.getFullPathName();
     if (!file.existsAsFile())
         return juce::Result::fail("picture " + path + " does not exist");
-    if (!decodeImageFile(file).isValid())
-        return juce::Result::fail("picture " + path + " does not decode (PNG, JPEG, BMP or GIF expected)");
+    juce::String whyNot;
+    if (!decodeImageFile(file, whyNot).isValid())
+        return juce::Result::fail("picture " + path + " does not decode: " + whyNot);
     return juce::Result::ok();
 }
 
