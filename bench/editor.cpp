@@ -39,8 +39,10 @@ void editorTick(benchmark::State& state)
 {
     quellora::QuelloraProcessor processor;
     quellora::VersionChecker checker("http://127.0.0.1:9", false);
-    processor.image = makePicture((int)state.range(0));
-    processor.activeResult.valid = true;
+    processor.showPicture(makePicture((int)state.range(0)));
+    quellora::ImageAnalysisResult valid;
+    valid.valid = true;
+    processor.adoptResult(valid);
     quellora::QuelloraEditor editor(processor, checker);
 
     juce::Image window(juce::Image::RGB, editor.getWidth(), editor.getHeight(), true);
@@ -61,14 +63,16 @@ void editorTickWithNewPicture(benchmark::State& state)
     quellora::QuelloraProcessor processor;
     quellora::VersionChecker checker("http://127.0.0.1:9", false);
     const juce::Image pictures[] = {makePicture((int)state.range(0)), makePicture((int)state.range(0))};
-    processor.activeResult.valid = true;
+    quellora::ImageAnalysisResult valid;
+    valid.valid = true;
+    processor.adoptResult(valid);
     quellora::QuelloraEditor editor(processor, checker);
 
     juce::Image window(juce::Image::RGB, editor.getWidth(), editor.getHeight(), true);
     size_t tick = 0;
     for (auto _ : state)
     {
-        processor.image = pictures[++tick % 2];
+        processor.showPicture(pictures[++tick % 2]);
         editor.timerCallback();
         juce::Graphics g(window);
         editor.paintEntireComponent(g, true);

@@ -1,6 +1,7 @@
 // The processor's audio callback (settings, engine, limiter and fade-in) on one thread, as a
 // host drives it. Reports the real-time factor: seconds of audio per CPU second.
 #include "plugin/PluginProcessor.h"
+#include "plugin/ProcessorInternals.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_events/juce_events.h>
@@ -32,14 +33,15 @@ struct Host
         : scenario(scenarioToUse), buffer(2, blockSize)
     {
         processor = std::make_unique<QuelloraProcessor>();
-        processor->cachedValue[shimmerAmount]->store(shimmer);
+        ProcessorInternals::rawValue(*processor, shimmerAmount).store(shimmer);
         if (scenario == referencePath)
-            processor->engine.setLinePath(ReverbEngine::LinePath::reference);
+            ProcessorInternals::engine(*processor).setLinePath(ReverbEngine::LinePath::reference);
         if (scenario == crossFade)
         {
-            processor->cachedValue[imageInfluence]->store(100.0f);
-            processor->activeResult.valid = true;
-            processor->activeResult.hasLineData = true;
+            ProcessorInternals::rawValue(*processor, imageInfluence).store(100.0f);
+            picture.valid = true;
+            picture.hasLineData = true;
+            processor->adoptResult(picture);
         }
         processor->prepareToPlay(sampleRate, blockSize);
         juce::Random random(1);
@@ -56,14 +58,16 @@ struct Host
             std::copy_n(noise.begin() + (std::ptrdiff_t)(offset + (size_t)(c * n)), n,
                         buffer.getWritePointer(c));
         if (scenario == crossFade)
-            for (size_t i = 0; i < 64; ++i)
-                processor->activeResult.feedbackMatrix[i] =
-                    std::sin(0.37f * (float)(i + 3 * (size_t)blockIndex));
+        {
+            for (size_t i = 0; i < picture.feedbackMatrix.size(); ++i)
+                picture.feedbackMatrix[i] = std::sin(0.37f * (float)(i + 3 * (size_t)blockIndex));
+            processor->adoptResult(picture);
+        }
         if (scenario == dampingSweep)
         {
             const float phase = 0.05f * (float)blockIndex;
-            processor->cachedValue[hfDamping]->store(50.0f + 45.0f * std::sin(phase));
-            processor->cachedValue[lfDamping]->store(30.0f + 25.0f * std::cos(phase));
+            ProcessorInternals::rawValue(*processor, hfDamping).store(50.0f + 45.0f * std::sin(phase));
+            ProcessorInternals::rawValue(*processor, lfDamping).store(30.0f + 25.0f * std::cos(phase));
         }
         processor->processBlock(buffer, midi);
         benchmark::DoNotOptimize(buffer.getReadPointer(0));
@@ -72,6 +76,7 @@ struct Host
 
     Scenario scenario;
     std::unique_ptr<QuelloraProcessor> processor;
+    ImageAnalysisResult picture;
     juce::AudioBuffer<float> buffer;
     juce::MidiBuffer midi;
     std::vector<float> noise;

@@ -32,7 +32,7 @@ void writeStateSeeds(const juce::File& folder)
     {
         for (const auto& p : parameterTable)
         {
-            auto* parameter = processor.parameters.getParameter(p.id);
+            auto* parameter = processor.parameterTree().getParameter(p.id);
             parameter->setValueNotifyingHost(top ? 1.0f : 0.0f);
         }
         save(top ? "maxima.state" : "minima.state");
@@ -47,7 +47,7 @@ void writeStateSeeds(const juce::File& folder)
         juce::FileOutputStream out(picture);
         juce::PNGImageFormat().writeImageToStream(image, out);
     }
-    auto state = processor.parameters.copyState();
+    auto state = processor.parameterTree().copyState();
     state.setProperty("imageFilePath", picture.getFullPathName(), nullptr);
     auto block = wrap(*state.createXml());
     fuzz::writeSeed(folder, "with-picture.state", block.getData(), block.getSize());
@@ -103,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A state that named a picture started an analysis: let its result land.
     if (processor.getImageFilePath() != pathBefore)
     {
-        processor.analyser.stopAndJoin();
+        processor.stopAnalysis();
         juce::MessageManager::getInstance()->runDispatchLoopUntil(1);
     }
     return 0;

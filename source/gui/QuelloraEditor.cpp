@@ -66,7 +66,7 @@ QuelloraEditor::QuelloraEditor(QuelloraProcessor& p, VersionChecker& checker)
 
     versionChecker.addListener(this);
 
-    modeSelector.attachToParameter(processor.parameters, "analysisMode");
+    modeSelector.attachToParameter(processor.parameterTree(), "analysisMode");
     addAndMakeVisible(modeSelector);
 
     imageDisplay.onImageDropped = [this](const juce::File& file) { processor.loadImageFile(file); };
@@ -81,7 +81,7 @@ QuelloraEditor::QuelloraEditor(QuelloraProcessor& p, VersionChecker& checker)
     for (size_t i = 0; i < knobs.size(); ++i)
         wireKnob(knobs[i], knobBindings[i].label, knobBindings[i].parameterId);
 
-    harmonicLockToggle.attachToParameter(processor.parameters, "shimmerHarmonicLock");
+    harmonicLockToggle.attachToParameter(processor.parameterTree(), "shimmerHarmonicLock");
     addAndMakeVisible(harmonicLockToggle);
 
     for (size_t i = 0; i < modulationKnobs.size(); ++i)
@@ -102,7 +102,7 @@ QuelloraEditor::QuelloraEditor(QuelloraProcessor& p, VersionChecker& checker)
     modeLabel.setText(analysisModeNames[0], juce::dontSendNotification);
 
     if (hasPicture())
-        imageDisplay.setImage(processor.image);
+        imageDisplay.setImage(processor.picture());
 
     addAndMakeVisible(versionBanner);
     versionBanner.toFront(false);
@@ -124,9 +124,9 @@ void QuelloraEditor::wireKnob(QuelloraKnob& knob, const char* labelText, const c
 {
     addAndMakeVisible(knob);
     knob.label.setText(labelText, juce::dontSendNotification);
-    if (auto* parameter = processor.parameters.getParameter(parameterId))
-        knob.attachment = std::make_unique<juce::SliderParameterAttachment>(*parameter, knob.slider,
-                                                                            processor.parameters.undoManager);
+    if (auto* parameter = processor.parameterTree().getParameter(parameterId))
+        knob.attachment = std::make_unique<juce::SliderParameterAttachment>(
+            *parameter, knob.slider, processor.parameterTree().undoManager);
     else
         knob.attachment.reset();
 }
@@ -154,12 +154,13 @@ void QuelloraEditor::openFileChooser()
 
 bool QuelloraEditor::hasPicture() const
 {
-    return processor.image.isValid();
+    return processor.picture().isValid();
 }
 
 QuelloraEditor::AnalyserActivity QuelloraEditor::readAnalyserActivity() const
 {
-    return {processor.analyser.isThreadRunning(), processor.analyser.getProgress()};
+    const auto activity = processor.activity();
+    return {activity.analysing, activity.progress};
 }
 
 void QuelloraEditor::paint(juce::Graphics& g)
@@ -231,9 +232,9 @@ void QuelloraEditor::timerCallback()
     {
         imageDisplay.setProgress(-1.0f);
         if (hasPicture())
-            imageDisplay.setImage(processor.image);
-        if (processor.activeResult.valid)
-            imageDisplay.setResults(processor.activeResult);
+            imageDisplay.setImage(processor.picture());
+        if (const auto result = processor.activeResult(); result.valid)
+            imageDisplay.setResults(result);
         statusLabel.setText(hasPicture() ? "Image loaded" : "No image loaded", juce::dontSendNotification);
     }
 

@@ -2,6 +2,9 @@
 
 #include "analysis/ImageDecoding.h"
 #include "core/RegularFile.h"
+#include "dsp/EngineSettings.h"
+#include "dsp/OutputLimiter.h"
+#include "dsp/ReverbEngine.h"
 #include "gui/QuelloraEditor.h"
 #include "plugin/ImageSteering.h"
 #include "core/NumberText.h"
@@ -22,7 +25,8 @@ juce::AudioProcessor::BusesProperties QuelloraProcessor::makeBuses()
 
 QuelloraProcessor::QuelloraProcessor()
     : juce::AudioProcessor(makeBuses()),
-      parameters(*this, nullptr, juce::Identifier("QUELLORA_STATE"), createParameterLayout())
+      parameters(*this, nullptr, juce::Identifier("QUELLORA_STATE"), createParameterLayout()),
+      engine(std::make_unique<ReverbEngine>()), outputLimiter(std::make_unique<OutputLimiter>())
 {
     for (size_t i = 0; i < parameterTable.size(); ++i)
         cachedValue[i] = parameters.getRawParameterValue(parameterTable[i].id);
@@ -36,13 +40,13 @@ QuelloraProcessor::~QuelloraProcessor()
 
 void QuelloraProcessor::prepareToPlay(double sampleRate, int maximumBlockSize)
 {
-    engine.prepare(sampleRate, maximumBlockSize);
-    outputLimiter.prepare(sampleRate);
+    engine->prepare(sampleRate, maximumBlockSize);
+    outputLimiter->prepare(sampleRate);
 }
 
 void QuelloraProcessor::releaseResources()
 {
-    engine.reset();
+    engine->reset();
 }
 
 bool QuelloraProcessor::isBusesLayoutSupported(const BusesLayout& layouts) const
@@ -60,8 +64,8 @@ void QuelloraProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Mid
 
     EngineSettings settings;
     fillEngineSettings(settings);
-    engine.process(buffer, settings);
-    outputLimiter.process(buffer);
+    engine->process(buffer, settings);
+    outputLimiter->process(buffer);
 }
 
 int QuelloraProcessor::getAnalysisModeIndex() const noexcept
@@ -90,7 +94,7 @@ void QuelloraProcessor::fillEngineSettings(EngineSettings& s) noexcept
     // One try only: while the message thread replaces the result, this block plays the knobs.
     if (!resultLock.tryEnter())
         return;
-    s = steer(s, activeResult, getParameterValue(imageInfluence));
+    s = steer(s, currentResult, getParameterValue(imageInfluence));
     resultLock.exit();
 }
 
@@ -181,6 +185,27 @@ void QuelloraProcessor::loadImageFile(const juce::File& file)
     startAnalysis();
 }
 
+ImageAnalysisResult QuelloraProcessor::activeResult() const
+{
+    const juce::SpinLock::ScopedLockType lock(resultLock);
+    return currentResult;
+}
+
+QuelloraProcessor::Activity QuelloraProcessor::activity() const noexcept
+{
+    return {analyser.isThreadRunning(), analyser.getProgress()};
+}
+
+void QuelloraProcessor::setModeAnalysis(ImageAnalyser::ModeAnalysis analysis)
+{
+    analyser.setModeAnalysis(std::move(analysis));
+}
+
+void QuelloraProcessor::stopAnalysis()
+{
+    analyser.stopAndJoin();
+}
+
 void QuelloraProcessor::reanalyse()
 {
     startAnalysis();
@@ -195,16 +220,15 @@ void QuelloraProcessor::startAnalysis()
                      [this, flag = alive](ImageAnalysisResult record)
                      {
                          if (flag->load())
-                             deliverResult(record);
+                             adoptResult(record);
                      });
 }
 
-// The analyser hands its record over on the message thread, where the editor reads it too.
-void QuelloraProcessor::deliverResult(const ImageAnalysisResult& record)
+void QuelloraProcessor::adoptResult(const ImageAnalysisResult& record)
 {
     {
         const juce::SpinLock::ScopedLockType lock(resultLock);
-        activeResult = record;
+        currentResult = record;
     }
 
     if (auto* editor = getActiveEditor())

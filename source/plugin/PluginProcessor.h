@@ -2,9 +2,6 @@
 
 #include "analysis/ImageAnalyser.h"
 #include "analysis/ImageAnalysisResult.h"
-#include "dsp/EngineSettings.h"
-#include "dsp/OutputLimiter.h"
-#include "dsp/ReverbEngine.h"
 #include "plugin/Parameters.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -15,6 +12,10 @@
 
 namespace quellora
 {
+
+class OutputLimiter;
+class ReverbEngine;
+struct EngineSettings;
 
 // The one object per plug-in instance: owns the parameters, the reverb, the picture and its
 // analysis, and wires them together. It computes nothing itself.
@@ -68,19 +69,48 @@ public:
 
     juce::String getImageFilePath() const;
 
-    std::array<std::atomic<float>*, numParameters> cachedValue{};
-    juce::AudioProcessorValueTreeState parameters;
-    ReverbEngine engine;
-    ImageAnalyser analyser;
-    juce::Image image;
-    ImageAnalysisResult activeResult;
-    juce::SpinLock resultLock;
-    OutputLimiter outputLimiter;
+    // The host-facing parameters, for the editor's attachments and for saving.
+    juce::AudioProcessorValueTreeState& parameterTree() noexcept { return parameters; }
+
+    // The picture the analysis runs on; invalid until one has loaded. Message thread.
+    const juce::Image& picture() const noexcept { return image; }
+    // Makes a decoded picture the current one without analysing it (the editor shows it at
+    // once; a display test needs nothing more). Message thread.
+    void showPicture(const juce::Image& decoded) { image = decoded; }
+
+    // A copy of the analysis result the engine uses, taken under its lock. Not the audio thread.
+    ImageAnalysisResult activeResult() const;
+    // Makes a record the active result and redraws the editor. Message thread: the analyser
+    // delivers its records here.
+    void adoptResult(const ImageAnalysisResult& record);
+
+    struct Activity
+    {
+        bool analysing = false;
+        float progress = 0.0f; // 0..1 while analysing
+    };
+    Activity activity() const noexcept;
+
+    // Replaces the analysis the analyser runs (tests use a slow one to provoke races), and
+    // stops a running one and waits for its thread. Message thread.
+    void setModeAnalysis(ImageAnalyser::ModeAnalysis analysis);
+    void stopAnalysis();
 
 private:
+    friend struct ProcessorInternals; // the tests' one look inside
+
     static BusesProperties makeBuses();
-    void deliverResult(const ImageAnalysisResult& record);
     void startAnalysis();
+
+    std::array<std::atomic<float>*, numParameters> cachedValue{};
+    juce::AudioProcessorValueTreeState parameters;
+    std::unique_ptr<ReverbEngine> engine;
+    std::unique_ptr<OutputLimiter> outputLimiter;
+    ImageAnalyser analyser;
+    juce::Image image;
+    ImageAnalysisResult currentResult;
+    // Guards currentResult: the audio thread only ever tries it once per block.
+    mutable juce::SpinLock resultLock;
 
     juce::String imageFilePath;
     // Guards imageFilePath, which the host may read for a state save on any thread.

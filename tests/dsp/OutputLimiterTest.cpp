@@ -1,5 +1,6 @@
 #include "dsp/OutputLimiter.h"
 #include "plugin/PluginProcessor.h"
+#include "plugin/ProcessorInternals.h"
 
 #include <gtest/gtest.h>
 
@@ -80,7 +81,7 @@ TEST(OutputLimiter, TheProcessorFadesInAfterEveryPreparation)
     // Wet 0 % and a quiet input: the engine passes the input, the limiter idles, and the
     // output is the input times the fade-in weights, across two blocks.
     QuelloraProcessor processor;
-    processor.cachedValue[wetDryMix]->store(0.0f);
+    ProcessorInternals::rawValue(processor, wetDryMix).store(0.0f);
     juce::MidiBuffer midi;
     for (int round = 0; round < 2; ++round)
     {
@@ -100,6 +101,6 @@ TEST(OutputLimiter, TheProcessorFadesInAfterEveryPreparation)
                     ASSERT_EQ(buffer.getSample(c, i), 0.5f * weight) << sample;
                 }
         }
-        EXPECT_EQ(processor.outputLimiter.fadeInRemaining, 0);
+        EXPECT_EQ(ProcessorInternals::outputLimiter(processor).fadeInRemaining, 0);
     }
 }

@@ -134,7 +134,7 @@ TEST_F(Controls, ModeSelectorSetsTheModeWithoutStartingAnAnalysis)
         for (int j = 0; j < numAnalysisModes; ++j)
             EXPECT_EQ(componentAt<juce::Button>(*editor, segmentX[j], segmentY)->getToggleState(), i == j);
     }
-    EXPECT_FALSE(processor.analyser.isThreadRunning());
+    EXPECT_FALSE(processor.activity().analysing);
 }
 
 TEST_F(Controls, ClickingTheSelectedSegmentChangesNothing)
@@ -158,7 +158,7 @@ TEST_F(Controls, HostModeChangeMovesSelectorAtOnceAndLabelWithTheTick)
     EXPECT_FALSE(componentAt<juce::Button>(*editor, segmentX[0], segmentY)->getToggleState());
     editor->timerCallback();
     EXPECT_EQ(modeText(), "Textural");
-    EXPECT_FALSE(processor.analyser.isThreadRunning());
+    EXPECT_FALSE(processor.activity().analysing);
 }
 
 TEST_F(Controls, ANewEditorShowsTheCurrentParameterValues)

@@ -93,7 +93,10 @@ struct EditorFixture : ::testing::Test
     juce::String statusText() { return labelTextAt(100, 700); }
     juce::String modeText() { return labelTextAt(1000, 700); }
 
-    juce::RangedAudioParameter& parameter(const char* id) { return *processor.parameters.getParameter(id); }
+    juce::RangedAudioParameter& parameter(const char* id)
+    {
+        return *processor.parameterTree().getParameter(id);
+    }
     void setFromHost(const char* id, float plainValue)
     {
         auto& p = parameter(id);
@@ -105,10 +108,9 @@ struct EditorFixture : ::testing::Test
     void loadAndWait(const juce::File& file)
     {
         processor.loadImageFile(file);
-        for (int i = 0; i < 200 && (processor.analyser.isThreadRunning() || !processor.activeResult.valid);
-             ++i)
+        for (int i = 0; i < 200 && (processor.activity().analysing || !processor.activeResult().valid); ++i)
             pumpMessages(10);
-        ASSERT_TRUE(processor.activeResult.valid);
+        ASSERT_TRUE(processor.activeResult().valid);
     }
 
     QuelloraProcessor processor;

@@ -62,7 +62,7 @@ TEST_F(EditorRender, StatusFollowsARealAnalysis)
 TEST_F(EditorRender, ShowsProgressWhileTheAnalyserRuns)
 {
     editor.reset();
-    processor.image = solidPicture(1068, 382, juce::Colour(pictureColour));
+    processor.showPicture(solidPicture(1068, 382, juce::Colour(pictureColour)));
     ScriptedAnalyserEditor scripted(processor, checker);
     scripted.setVisible(true);
 
@@ -111,8 +111,10 @@ constexpr OverlayProbe overlayProbes[] = {
 
 TEST_F(EditorRender, DrawsTheOverlayOfEachModeForAValidResult)
 {
-    processor.image = solidPicture(1068, 382, juce::Colour(pictureColour));
-    processor.activeResult.valid = true;
+    processor.showPicture(solidPicture(1068, 382, juce::Colour(pictureColour)));
+    ImageAnalysisResult valid;
+    valid.valid = true;
+    processor.adoptResult(valid);
     for (const auto& probe : overlayProbes)
     {
         setFromHost("analysisMode", (float)probe.mode);
@@ -127,7 +129,7 @@ TEST_F(EditorRender, DrawsTheOverlayOfEachModeForAValidResult)
 
 TEST_F(EditorRender, DrawsNoOverlayForAnInvalidResult)
 {
-    processor.image = solidPicture(1068, 382, juce::Colour(pictureColour));
+    processor.showPicture(solidPicture(1068, 382, juce::Colour(pictureColour)));
     for (const auto& probe : overlayProbes)
     {
         setFromHost("analysisMode", (float)probe.mode);

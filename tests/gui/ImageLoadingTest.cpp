@@ -100,9 +100,9 @@ TEST_F(ImageLoading, ADroppedPictureIsLoadedAndShown)
     ASSERT_TRUE(display->isInterestedInFileDrag(juce::StringArray(picture.getFile().getFullPathName())));
     display->filesDropped(juce::StringArray("/nowhere/notes.txt", picture.getFile().getFullPathName()), 10,
                           10);
-    for (int i = 0; i < 200 && !processor.activeResult.valid; ++i)
+    for (int i = 0; i < 200 && !processor.activeResult().valid; ++i)
         pumpMessages(10);
-    ASSERT_TRUE(processor.image.isValid());
+    ASSERT_TRUE(processor.picture().isValid());
     editor->timerCallback();
     EXPECT_EQ(statusText(), "Image loaded");
     EXPECT_EQ(pixelAt(renderEditor(), 316, 145), 0xff305070u);
@@ -112,7 +112,7 @@ TEST_F(ImageLoading, AnAcceptableNameThatDoesNotDecodeChangesNothing)
 {
     const PictureFile picture(40, 30, juce::Colour(0xff305070));
     loadAndWait(picture.getFile());
-    const auto shown = processor.image;
+    const auto shown = processor.picture();
 
     const juce::TemporaryFile notAPicture(".png");
     notAPicture.getFile().replaceWithText("not a picture");
@@ -131,7 +131,7 @@ TEST_F(ImageLoading, AnAcceptableNameThatDoesNotDecodeChangesNothing)
         display->filesDropped(juce::StringArray(path), 10, 10);
         pumpMessages();
         editor->timerCallback();
-        EXPECT_TRUE(processor.image == shown) << path;
+        EXPECT_TRUE(processor.picture() == shown) << path;
         EXPECT_EQ(statusText(), "Image loaded") << path;
     }
     folder.deleteRecursively();
@@ -156,7 +156,7 @@ TEST_F(ImageLoading, ClosingTheEditorWhileTheChooserIsOpenIsSafe)
     editor.reset();
     pumpMessages(100);
     EXPECT_EQ(modal.getNumModalComponents(), modalBefore);
-    EXPECT_FALSE(processor.image.isValid());
+    EXPECT_FALSE(processor.picture().isValid());
 
     // The processor lives on: a new editor opens and works.
     openEditor();
@@ -171,20 +171,20 @@ TEST_F(ImageLoading, AnalyseWithoutAPictureDoesNothing)
     EXPECT_EQ(analyseButton->getButtonText(), "ANALYSE");
     analyseButton->triggerClick();
     pumpMessages();
-    EXPECT_FALSE(processor.analyser.isThreadRunning());
-    EXPECT_FALSE(processor.activeResult.valid);
+    EXPECT_FALSE(processor.activity().analysing);
+    EXPECT_FALSE(processor.activeResult().valid);
 }
 
 TEST_F(ImageLoading, AnalyseRunsTheLoadedPictureAgainInTheCurrentMode)
 {
     const PictureFile picture(32, 32, juce::Colour(0xff102030));
     loadAndWait(picture.getFile());
-    processor.activeResult.valid = false;
+    processor.adoptResult({});
     setFromHost("analysisMode", 2.0f);
     componentAt<juce::TextButton>(*editor, 186, 446)->triggerClick();
-    for (int i = 0; i < 200 && !processor.activeResult.valid; ++i)
+    for (int i = 0; i < 200 && !processor.activeResult().valid; ++i)
         pumpMessages(10);
-    EXPECT_TRUE(processor.activeResult.valid);
+    EXPECT_TRUE(processor.activeResult().valid);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "ProcessorTestSupport.h"
+#include "dsp/EngineSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -99,10 +100,10 @@ TEST(Analyser, DestroyingTheProcessorDuringAnAnalysisWaitsAndDeliversNothing)
     SlowAnalysis slow;
     {
         QuelloraProcessor processor;
-        processor.analyser.setModeAnalysis(slow.function());
+        processor.setModeAnalysis(slow.function());
         processor.loadImageFile(picture);
         ASSERT_TRUE(pumpMessagesUntil([&] { return slow.started.load() > 0; }));
-        EXPECT_TRUE(processor.analyser.isThreadRunning());
+        EXPECT_TRUE(processor.activity().analysing);
     }
     // The superseded job stopped at its exit check and published nothing.
     pumpMessages(100);
@@ -117,7 +118,7 @@ TEST(Analyser, ResultInFlightNeverReachesADestroyedProcessor)
         QuelloraProcessor processor;
         processor.loadImageFile(picture);
         // Let the job finish and post its message, then destroy before delivery.
-        ASSERT_TRUE(pumpMessagesUntil([&] { return !processor.analyser.isThreadRunning(); }, 5000));
+        ASSERT_TRUE(pumpMessagesUntil([&] { return !processor.activity().analysing; }, 5000));
         juce::Thread::sleep(20);
     }
     pumpMessages(100); // delivers into the guard, not into freed memory
@@ -131,7 +132,7 @@ TEST(Analyser, LoadingASecondPictureDuringAnAnalysisPublishesOnlyTheSecond)
     const auto second = writeFlatPng(temp.file("second.png"), 20, 10, juce::Colours::blue);
     QuelloraProcessor processor;
     SlowAnalysis slow;
-    processor.analyser.setModeAnalysis(slow.function());
+    processor.setModeAnalysis(slow.function());
 
     processor.loadImageFile(first);
     ASSERT_TRUE(pumpMessagesUntil([&] { return slow.started.load() == 1; }));
@@ -140,9 +141,9 @@ TEST(Analyser, LoadingASecondPictureDuringAnAnalysisPublishesOnlyTheSecond)
     ASSERT_TRUE(waitForActiveResult(processor));
     pumpMessages(50);
     EXPECT_EQ(slow.finished.load(), 1);
-    EXPECT_FLOAT_EQ(processor.activeResult.overlayCentre, 3.0f);
+    EXPECT_FLOAT_EQ(processor.activeResult().overlayCentre, 3.0f);
     EXPECT_EQ(processor.getImageFilePath(), second.getFullPathName());
-    EXPECT_EQ(processor.image.getWidth(), 20);
+    EXPECT_EQ(processor.picture().getWidth(), 20);
 }
 
 TEST(Analyser, ModeChangeTakesEffectOnlyWithReanalyse)
@@ -152,17 +153,17 @@ TEST(Analyser, ModeChangeTakesEffectOnlyWithReanalyse)
     QuelloraProcessor processor;
     SlowAnalysis slow;
     slow.durationMs = 20;
-    processor.analyser.setModeAnalysis(slow.function());
+    processor.setModeAnalysis(slow.function());
     processor.loadImageFile(picture);
     ASSERT_TRUE(waitForActiveResult(processor));
-    EXPECT_FLOAT_EQ(processor.activeResult.overlayCentre, 0.0f);
+    EXPECT_FLOAT_EQ(processor.activeResult().overlayCentre, 0.0f);
 
     test::setParameter(processor, "analysisMode", 1.0f);
     pumpMessages(100);
     EXPECT_EQ(slow.started.load(), 1);
 
     processor.reanalyse();
-    ASSERT_TRUE(pumpMessagesUntil([&] { return processor.activeResult.overlayCentre == 1.0f; }));
+    ASSERT_TRUE(pumpMessagesUntil([&] { return processor.activeResult().overlayCentre == 1.0f; }));
     EXPECT_EQ(slow.started.load(), 2);
 }
 
@@ -171,23 +172,24 @@ TEST(Analyser, ReanalyseWithoutPictureAndFailedDecodesChangeNothing)
     TempFolder temp;
     QuelloraProcessor processor;
     processor.reanalyse();
-    EXPECT_FALSE(processor.analyser.isThreadRunning());
-    EXPECT_FLOAT_EQ(processor.analyser.getProgress(), 0.0f);
+    EXPECT_FALSE(processor.activity().analysing);
+    EXPECT_FLOAT_EQ(processor.activity().progress, 0.0f);
 
     const auto good = writeFlatPng(temp.file("good.png"), 16, 16, juce::Colours::white);
     processor.loadImageFile(good);
     ASSERT_TRUE(waitForActiveResult(processor));
-    const auto before = processor.activeResult;
+    const auto before = processor.activeResult();
 
     const auto text = temp.file("notes.png");
     text.replaceWithText("not a picture");
     for (const auto& bad : {text, temp.file("missing.png"), temp.folder})
     {
         processor.loadImageFile(bad);
-        EXPECT_FALSE(processor.analyser.isThreadRunning());
+        EXPECT_FALSE(processor.activity().analysing);
         EXPECT_EQ(processor.getImageFilePath(), good.getFullPathName());
-        EXPECT_EQ(processor.image.getWidth(), 16);
-        EXPECT_EQ(std::memcmp(&processor.activeResult, &before, sizeof(before)), 0);
+        EXPECT_EQ(processor.picture().getWidth(), 16);
+        const auto after = processor.activeResult();
+        EXPECT_EQ(std::memcmp(&after, &before, sizeof(before)), 0);
     }
 }
 
@@ -198,7 +200,7 @@ TEST(Analyser, TheDeliveredResultFeedsTheEngineSettings)
     QuelloraProcessor processor;
     processor.loadImageFile(picture);
     ASSERT_TRUE(waitForActiveResult(processor));
-    EXPECT_TRUE(processor.activeResult.valid);
+    EXPECT_TRUE(processor.activeResult().valid);
 
     // With the influence at zero the record does not steer anything.
     EngineSettings settings;
@@ -209,6 +211,6 @@ TEST(Analyser, TheDeliveredResultFeedsTheEngineSettings)
     setParameter(processor, "imageInfluence", 100.0f);
     EngineSettings steered;
     processor.fillEngineSettings(steered);
-    EXPECT_FLOAT_EQ(steered.diffusion, 100.0f * processor.activeResult.diffusion);
-    EXPECT_FLOAT_EQ(steered.modRate, 10.0f * processor.activeResult.modRate);
+    EXPECT_FLOAT_EQ(steered.diffusion, 100.0f * processor.activeResult().diffusion);
+    EXPECT_FLOAT_EQ(steered.modRate, 10.0f * processor.activeResult().modRate);
 }

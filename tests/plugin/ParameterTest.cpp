@@ -57,7 +57,7 @@ TEST(Parameters, HostSeesTheTableInOrderWithDefaultsLabelsAndText)
         EXPECT_FLOAT_EQ(p->getNormalisableRange().start, e.minimum);
         EXPECT_FLOAT_EQ(p->getNormalisableRange().end, e.maximum);
         EXPECT_FLOAT_EQ(p->convertFrom0to1(p->getDefaultValue()), e.defaultValue);
-        EXPECT_FLOAT_EQ(processor.cachedValue[i]->load(), e.defaultValue);
+        EXPECT_FLOAT_EQ(processor.getParameterValue((ParameterIndex)i), e.defaultValue);
         const auto text = p->getText(p->getDefaultValue(), 100);
         if (e.defaultText != nullptr)
             EXPECT_EQ(text, e.defaultText);
@@ -84,46 +84,47 @@ TEST(Parameters, SkewPutsTheControlCentresWhereTheUserExpectsThem)
     for (const auto& c : {Case{"decayTime", 3.84375f}, Case{"preDelay", 50.0f}, Case{"modRate", 2.575f},
                           Case{"outputGain", -6.0f}, Case{"diffusion", 50.0f}})
     {
-        auto* p = processor.parameters.getParameter(c.id);
+        auto* p = processor.parameterTree().getParameter(c.id);
         ASSERT_NE(p, nullptr);
         EXPECT_NEAR(p->convertFrom0to1(0.5f), c.centre, 1e-4f) << c.id;
     }
     // outputGain starts two thirds up its range, not at its centre.
-    auto* gain = processor.parameters.getParameter("outputGain");
+    auto* gain = processor.parameterTree().getParameter("outputGain");
     EXPECT_NEAR(gain->getDefaultValue(), 2.0f / 3.0f, 1e-6f);
 }
 
 TEST(Parameters, StepsChoicesAndToggle)
 {
     QuelloraProcessor processor;
-    EXPECT_FLOAT_EQ(processor.parameters.getParameterRange("shimmerDecay").interval, 0.01f);
-    EXPECT_FLOAT_EQ(processor.parameters.getParameterRange("shimmerPitch").interval, 0.1f);
-    EXPECT_FLOAT_EQ(processor.parameters.getParameterRange("decayTime").interval, 0.0f);
+    EXPECT_FLOAT_EQ(processor.parameterTree().getParameterRange("shimmerDecay").interval, 0.01f);
+    EXPECT_FLOAT_EQ(processor.parameterTree().getParameterRange("shimmerPitch").interval, 0.1f);
+    EXPECT_FLOAT_EQ(processor.parameterTree().getParameterRange("decayTime").interval, 0.0f);
 
-    auto* mode = dynamic_cast<juce::AudioParameterChoice*>(processor.parameters.getParameter("analysisMode"));
+    auto* mode =
+        dynamic_cast<juce::AudioParameterChoice*>(processor.parameterTree().getParameter("analysisMode"));
     ASSERT_NE(mode, nullptr);
     EXPECT_EQ(mode->choices, juce::StringArray({"Chromatic", "Structural", "Spectral", "Textural"}));
     mode->setValueNotifyingHost(mode->convertTo0to1(3.0f));
     EXPECT_EQ(mode->getCurrentChoiceName(), "Textural");
-    EXPECT_FLOAT_EQ(processor.cachedValue[analysisMode]->load(), 3.0f);
+    EXPECT_FLOAT_EQ(processor.getParameterValue(analysisMode), 3.0f);
     const juce::AudioProcessorParameter& hostView = *mode;
     EXPECT_EQ(hostView.getText(hostView.getValue(), 100), "Textural");
     EXPECT_FLOAT_EQ(hostView.getValueForText("Spectral"), mode->convertTo0to1(2.0f));
 
-    auto* lock = processor.parameters.getParameter("shimmerHarmonicLock");
+    auto* lock = processor.parameterTree().getParameter("shimmerHarmonicLock");
     EXPECT_EQ(lock->getText(1.0f, 100), "On");
     EXPECT_EQ(lock->getText(0.0f, 100), "Off");
 
     // Typed text is parsed as a decimal number in the parameter's unit.
-    auto* decay = processor.parameters.getParameter("decayTime");
+    auto* decay = processor.parameterTree().getParameter("decayTime");
     EXPECT_NEAR(decay->convertFrom0to1(decay->getValueForText("10")), 10.0f, 1e-4f);
 }
 
 TEST(Parameters, FreshInstanceIsNotSteeredByPictureOrShimmer)
 {
     QuelloraProcessor processor;
-    EXPECT_EQ(processor.cachedValue[imageInfluence]->load(), 0.0f);
-    EXPECT_EQ(processor.cachedValue[shimmerAmount]->load(), 0.0f);
+    EXPECT_EQ(processor.getParameterValue(imageInfluence), 0.0f);
+    EXPECT_EQ(processor.getParameterValue(shimmerAmount), 0.0f);
 }
 
 TEST(Parameters, FindParameterIndexKnowsEveryIdAndNothingElse)

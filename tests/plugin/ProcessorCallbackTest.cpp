@@ -1,6 +1,7 @@
 // The processor's block callback: how it builds the engine's settings and what it does with
 // blocks a host should not send.
 #include "plugin/PluginProcessor.h"
+#include "plugin/ProcessorInternals.h"
 
 #include <gtest/gtest.h>
 
@@ -15,22 +16,22 @@ TEST(ProcessorSettings, ABusyResultLockCostsOneBlockOfInfluence)
     ImageAnalysisResult picture;
     picture.valid = true;
     picture.diffusion = 0.9f;
-    processor.activeResult = picture;
-    processor.cachedValue[imageInfluence]->store(100.0f);
-    processor.cachedValue[diffusion]->store(50.0f);
+    processor.adoptResult(picture);
+    ProcessorInternals::rawValue(processor, imageInfluence).store(100.0f);
+    ProcessorInternals::rawValue(processor, diffusion).store(50.0f);
     EngineSettings steered;
     processor.fillEngineSettings(steered);
     EXPECT_FLOAT_EQ(steered.diffusion, 90.0f);
 
-    processor.resultLock.enter();
+    ProcessorInternals::resultLock(processor).enter();
     EngineSettings s;
     processor.fillEngineSettings(s);
     // Neither waited for nor released: the message thread still holds it.
-    EXPECT_FALSE(processor.resultLock.tryEnter());
-    processor.resultLock.exit();
+    EXPECT_FALSE(ProcessorInternals::resultLock(processor).tryEnter());
+    ProcessorInternals::resultLock(processor).exit();
     EXPECT_EQ(s.diffusion, 50.0f);
-    EXPECT_TRUE(processor.resultLock.tryEnter());
-    processor.resultLock.exit();
+    EXPECT_TRUE(ProcessorInternals::resultLock(processor).tryEnter());
+    ProcessorInternals::resultLock(processor).exit();
 }
 
 TEST(ProcessorSettings, HarmonicLockCountsAsOnFromOneHalf)
@@ -43,7 +44,7 @@ TEST(ProcessorSettings, HarmonicLockCountsAsOnFromOneHalf)
     };
     for (const auto& c : {Case{0.0f, false}, Case{0.49f, false}, Case{0.5f, true}, Case{1.0f, true}})
     {
-        processor.cachedValue[shimmerHarmonicLock]->store(c.value);
+        ProcessorInternals::rawValue(processor, shimmerHarmonicLock).store(c.value);
         EngineSettings s;
         processor.fillEngineSettings(s);
         EXPECT_EQ(s.shimmerHarmonicLock, c.on) << c.value;
@@ -57,7 +58,8 @@ TEST(ProcessorSettings, AnEmptyBlockPassesThroughTheProcessorUntouched)
     juce::MidiBuffer midi;
     juce::AudioBuffer<float> empty(2, 0);
     processor.processBlock(empty, midi);
-    EXPECT_EQ(processor.outputLimiter.fadeInRemaining, 441); // neither engine nor limiter ran
+    EXPECT_EQ(ProcessorInternals::outputLimiter(processor).fadeInRemaining,
+              441); // neither engine nor limiter ran
 }
 
 TEST(ProcessorCallback, SurvivesLongBlocksAndNonFiniteInput)
@@ -65,7 +67,7 @@ TEST(ProcessorCallback, SurvivesLongBlocksAndNonFiniteInput)
     // A host that breaks its promise on the block size and feeds garbage still gets a
     // finite, limited output, and the tail recovers.
     QuelloraProcessor processor;
-    processor.cachedValue[shimmerAmount]->store(100.0f);
+    ProcessorInternals::rawValue(processor, shimmerAmount).store(100.0f);
     processor.prepareToPlay(48000.0, 128);
     juce::MidiBuffer midi;
     juce::AudioBuffer<float> buffer(2, 1000);

@@ -53,7 +53,7 @@ inline void pumpMessages(int ms)
 
 inline void setParameter(QuelloraProcessor& processor, const char* id, float plainValue)
 {
-    auto* p = processor.parameters.getParameter(id);
+    auto* p = processor.parameterTree().getParameter(id);
     p->setValueNotifyingHost(p->convertTo0to1(plainValue));
 }
 
@@ -68,12 +68,7 @@ inline juce::MemoryBlock saveState(QuelloraProcessor& processor)
 inline bool waitForActiveResult(QuelloraProcessor& processor, int timeoutMs = 10000)
 {
     return pumpMessagesUntil(
-        [&]
-        {
-            const juce::SpinLock::ScopedLockType lock(processor.resultLock);
-            return !processor.analyser.isThreadRunning() && processor.activeResult.valid;
-        },
-        timeoutMs);
+        [&] { return !processor.activity().analysing && processor.activeResult().valid; }, timeoutMs);
 }
 
 } // namespace quellora::test

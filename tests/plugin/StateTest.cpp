@@ -48,8 +48,8 @@ void setEveryParameterOffDefault(QuelloraProcessor& processor)
 std::vector<float> parameterValues(const QuelloraProcessor& processor)
 {
     std::vector<float> values;
-    for (auto* v : processor.cachedValue)
-        values.push_back(v->load());
+    for (size_t i = 0; i < numParameters; ++i)
+        values.push_back(processor.getParameterValue((ParameterIndex)i));
     return values;
 }
 
@@ -141,7 +141,7 @@ TEST(State, BrokenBlocksChangeNothing)
         processor.setStateInformation(c.block.getData(), (int)c.block.getSize());
         EXPECT_EQ(parameterValues(processor), before) << c.what;
         EXPECT_EQ(processor.getImageFilePath(), picture.getFullPathName()) << c.what;
-        EXPECT_TRUE(processor.image.isValid()) << c.what;
+        EXPECT_TRUE(processor.picture().isValid()) << c.what;
     }
 }
 
@@ -154,7 +154,7 @@ TEST(State, LengthFieldBeyondTheBlockParsesOnlyTheBytesPresent)
 
     QuelloraProcessor target;
     target.setStateInformation(block.getData(), (int)block.getSize());
-    EXPECT_NEAR(target.cachedValue[decayTime]->load(), 12.0f, 1e-4f);
+    EXPECT_NEAR(target.getParameterValue(decayTime), 12.0f, 1e-4f);
 }
 
 TEST(State, RootNameIsNotCheckedAndParamsAreFoundById)
@@ -164,8 +164,8 @@ TEST(State, RootNameIsNotCheckedAndParamsAreFoundById)
                             "<PARAM id=\"analysisMode\" value=\"3\"/><PARAM id=\"preDelay\" value=\"120\"/>"
                             "<PARAM id=\"unknownId\" value=\"7\"/></SOMETHING_ELSE>");
     processor.setStateInformation(block.getData(), (int)block.getSize());
-    EXPECT_FLOAT_EQ(processor.cachedValue[analysisMode]->load(), 3.0f);
-    EXPECT_NEAR(processor.cachedValue[preDelay]->load(), 120.0f, 1e-4f);
+    EXPECT_FLOAT_EQ(processor.getParameterValue(analysisMode), 3.0f);
+    EXPECT_NEAR(processor.getParameterValue(preDelay), 120.0f, 1e-4f);
     EXPECT_EQ(processor.getParameters()[analysisMode]->getCurrentValueAsText(), "Textural");
 }
 
@@ -182,17 +182,17 @@ TEST(State, RestoreWithMissingOrDirectoryPathKeepsThePicture)
     {
         QuelloraProcessor other;
         setParameter(other, "wetDryMix", 77.0f);
-        auto state = other.parameters.copyState();
+        auto state = other.parameterTree().copyState();
         if (path.isNotEmpty())
             state.setProperty("imageFilePath", path, nullptr);
         juce::MemoryBlock block;
         other.copyXmlToBinary(*state.createXml(), block);
 
         processor.setStateInformation(block.getData(), (int)block.getSize());
-        EXPECT_NEAR(processor.cachedValue[wetDryMix]->load(), 77.0f, 1e-4f) << path;
+        EXPECT_NEAR(processor.getParameterValue(wetDryMix), 77.0f, 1e-4f) << path;
         EXPECT_EQ(processor.getImageFilePath(), picture.getFullPathName()) << path;
-        EXPECT_TRUE(processor.image.isValid());
-        EXPECT_FALSE(processor.analyser.isThreadRunning());
+        EXPECT_TRUE(processor.picture().isValid());
+        EXPECT_FALSE(processor.activity().analysing);
         setParameter(processor, "wetDryMix", 40.0f);
     }
 }
@@ -215,7 +215,7 @@ TEST(State, SavedStateRestoresInANewInstanceAndAnalysesThePictureAgainInTheSaved
 
     QuelloraProcessor target;
     int analysedMode = -1;
-    target.analyser.setModeAnalysis(
+    target.setModeAnalysis(
         [&](int mode, const juce::Image& image, const ExitCheck& exit)
         {
             analysedMode = mode;
@@ -226,7 +226,7 @@ TEST(State, SavedStateRestoresInANewInstanceAndAnalysesThePictureAgainInTheSaved
     EXPECT_EQ(target.getImageFilePath(), picture.getFullPathName());
     ASSERT_TRUE(waitForActiveResult(target));
     EXPECT_EQ(analysedMode, 2);
-    EXPECT_EQ(target.image.getWidth(), 32);
+    EXPECT_EQ(target.picture().getWidth(), 32);
 
     // And the state written by the new instance is the same block, byte for byte.
     EXPECT_EQ(saveState(target), block);
@@ -244,8 +244,8 @@ TEST(State, RestoreFromAnotherThreadLoadsThePictureOnTheMessageThread)
     std::thread hostThread([&] { target.setStateInformation(block.getData(), (int)block.getSize()); });
     hostThread.join();
     // Nothing the editor reads has changed yet: the load waits for the message thread.
-    EXPECT_FALSE(target.image.isValid());
+    EXPECT_FALSE(target.picture().isValid());
     ASSERT_TRUE(waitForActiveResult(target));
-    EXPECT_TRUE(target.image.isValid());
+    EXPECT_TRUE(target.picture().isValid());
     EXPECT_EQ(target.getImageFilePath(), picture.getFullPathName());
 }

@@ -163,7 +163,7 @@ TEST(FuzzFindings, StateWithAnExponentTooLongToReadKeepsTheValue)
 {
     QuelloraProcessor processor;
     setParameter(processor, preDelay, 33.0f);
-    auto state = processor.parameters.copyState();
+    auto state = processor.parameterTree().copyState();
     for (auto child : state)
         if (child.getProperty("id").toString() == "preDelay")
             child.setProperty("value", "1e-5555555555", nullptr);

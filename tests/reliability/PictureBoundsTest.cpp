@@ -407,7 +407,7 @@ TEST(PictureBounds, TheProcessorKeepsItsPictureWhenAFileIsRefused)
     const auto good = writePng(makePicture(5, 24, 16), folder.getChildFile("good.png"));
     QuelloraProcessor processor;
     processor.loadImageFile(good);
-    ASSERT_TRUE(processor.image.isValid());
+    ASSERT_TRUE(processor.picture().isValid());
 
     const auto lying =
         bmpWith(fields([](auto& f) { f.width = 33, f.height = 2097169, f.compression = 0x80000000u; }));
@@ -415,14 +415,14 @@ TEST(PictureBounds, TheProcessorKeepsItsPictureWhenAFileIsRefused)
     ASSERT_TRUE(lyingFile.replaceWithData(lying.getData(), lying.getSize()));
     processor.loadImageFile(lyingFile);
     EXPECT_EQ(processor.getImageFilePath(), good.getFullPathName());
-    EXPECT_EQ(processor.image.getWidth(), 24);
+    EXPECT_EQ(processor.picture().getWidth(), 24);
 
     const auto topDown = bmpWith(fields([](auto& f) { f.height = -4; }));
     const auto topDownFile = folder.getChildFile("top-down.bmp");
     ASSERT_TRUE(topDownFile.replaceWithData(topDown.getData(), topDown.getSize()));
     processor.loadImageFile(topDownFile);
     EXPECT_EQ(processor.getImageFilePath(), topDownFile.getFullPathName());
-    EXPECT_EQ(processor.image.getWidth(), 4);
-    EXPECT_EQ(processor.image.getHeight(), 4);
+    EXPECT_EQ(processor.picture().getWidth(), 4);
+    EXPECT_EQ(processor.picture().getHeight(), 4);
     EXPECT_TRUE(settleAnalysis(processor));
 }

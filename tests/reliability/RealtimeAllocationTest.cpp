@@ -81,8 +81,7 @@ ImageAnalysisResult recordWithMatrix(int variant)
 
 void replaceActiveResult(QuelloraProcessor& processor, const ImageAnalysisResult& record)
 {
-    const juce::SpinLock::ScopedLockType lock(processor.resultLock);
-    processor.activeResult = record;
+    processor.adoptResult(record);
 }
 
 } // namespace

@@ -97,21 +97,20 @@ inline bool pumpUntil(const std::function<bool()>& condition, int timeoutMs = 10
 // The analyser has stopped and every message it posted has been handled.
 inline bool settleAnalysis(QuelloraProcessor& processor, int timeoutMs = 20000)
 {
-    const bool stopped = pumpUntil([&] { return !processor.analyser.isThreadRunning(); }, timeoutMs);
+    const bool stopped = pumpUntil([&] { return !processor.activity().analysing; }, timeoutMs);
     juce::MessageManager::getInstance()->runDispatchLoopUntil(30);
     return stopped;
 }
 
 inline ImageAnalysisResult copyActiveResult(QuelloraProcessor& processor)
 {
-    const juce::SpinLock::ScopedLockType lock(processor.resultLock);
-    return processor.activeResult;
+    return processor.activeResult();
 }
 
 // Sets a parameter in its own unit, as a host or the editor would.
 inline void setParameter(QuelloraProcessor& processor, ParameterIndex index, float value)
 {
-    auto* parameter = processor.parameters.getParameter(parameterTable[(size_t)index].id);
+    auto* parameter = processor.parameterTree().getParameter(parameterTable[(size_t)index].id);
     parameter->setValueNotifyingHost(parameter->convertTo0to1(value));
 }
 
@@ -125,7 +124,7 @@ inline void setAllParameters(QuelloraProcessor& processor,
 // A state block that names a picture: how a host gets a picture into the plug-in.
 inline juce::MemoryBlock stateNaming(QuelloraProcessor& processor, const juce::File& picture)
 {
-    auto state = processor.parameters.copyState();
+    auto state = processor.parameterTree().copyState();
     state.setProperty("imageFilePath", picture.getFullPathName(), nullptr);
     juce::MemoryBlock block;
     if (auto xml = state.createXml())

@@ -82,7 +82,7 @@ TEST(SpecialFiles, AStateNamingOneKeepsThePicture)
         SCOPED_TRACE(special.name);
         QuelloraProcessor processor;
         processor.loadImageFile(picture);
-        ASSERT_TRUE(processor.image.isValid());
+        ASSERT_TRUE(processor.picture().isValid());
         setParameter(processor, decayTime, 9.0f);
         auto state = stateNaming(processor, special.file);
         setParameter(processor, decayTime, 2.0f);

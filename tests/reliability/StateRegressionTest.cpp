@@ -83,7 +83,7 @@ TEST(StateRegression, ReaderGivesTheTreeJuceGivesForEveryGoodState)
     std::vector<std::pair<juce::String, juce::MemoryBlock>> blocks;
     const auto save = [&](const juce::String& what)
     {
-        auto state = processor.parameters.copyState();
+        auto state = processor.parameterTree().copyState();
         // Non-ASCII, markup characters and a tab in the picture's name, written as references.
         state.setProperty("imageFilePath", "/tmp/Sonnenuntergang \xc3\xbc\xe2\x82\xac &<>\"'\t.png", nullptr);
         juce::MemoryBlock block;

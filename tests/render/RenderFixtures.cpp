@@ -127,14 +127,14 @@ void applyDirectSettings(QuelloraProcessor& processor, const DirectSettings& set
         processor.setStateInformation(settings.state.getData(), (int)settings.state.getSize());
     for (const auto& [index, value] : settings.values)
     {
-        auto* parameter = processor.parameters.getParameter(parameterTable[(size_t)index].id);
+        auto* parameter = processor.parameterTree().getParameter(parameterTable[(size_t)index].id);
         parameter->setValueNotifyingHost(parameter->convertTo0to1(value));
     }
     if (settings.picture != juce::File())
         processor.loadImageFile(settings.picture);
 
     // Wait for the analysis, then let its result and the processor's update arrive.
-    while (processor.analyser.isThreadRunning())
+    while (processor.activity().analysing)
         juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
     juce::MessageManager::getInstance()->runDispatchLoopUntil(100);
 }

@@ -66,7 +66,7 @@ juce::Result loadProcessorSettings(const RenderOptions& options, ProcessorSettin
 
 void setParameterValue(QuelloraProcessor& processor, ParameterIndex index, float value)
 {
-    auto* parameter = processor.parameters.getParameter(parameterTable[(size_t)index].id);
+    auto* parameter = processor.parameterTree().getParameter(parameterTable[(size_t)index].id);
     jassert(parameter != nullptr);
     parameter->setValueNotifyingHost(parameter->convertTo0to1(value));
 }
@@ -86,7 +86,7 @@ juce::Result configureProcessor(QuelloraProcessor& processor, const ProcessorSet
         if (processor.getImageFilePath() != settings.picture.getFullPathName())
             return juce::Result::fail("picture " + settings.picture.getFullPathName() + " does not decode");
     }
-    else if (processor.image.isValid())
+    else if (processor.picture().isValid())
         processor.reanalyse(); // the state's picture, in the mode set above
 
     return waitForAnalysis(processor);
@@ -104,18 +104,17 @@ static void deliverPendingMessages()
 
 ImageAnalysisResult readActiveResult(QuelloraProcessor& processor)
 {
-    const juce::SpinLock::ScopedLockType lock(processor.resultLock);
-    return processor.activeResult;
+    return processor.activeResult();
 }
 
 juce::Result waitForAnalysis(QuelloraProcessor& processor, int timeoutMs)
 {
-    if (!processor.image.isValid())
+    if (!processor.picture().isValid())
         return juce::Result::ok();
 
     const auto deadline = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
     auto* messageManager = juce::MessageManager::getInstance();
-    while (processor.analyser.isThreadRunning())
+    while (processor.activity().analysing)
     {
         if (juce::Time::getMillisecondCounterHiRes() > deadline)
             return juce::Result::fail("the picture's analysis did not finish within " +

@@ -56,7 +56,7 @@ bool waitForAnalysis(quellora::QuelloraProcessor& processor)
     for (int i = 0; i < 1000; ++i)
     {
         juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
-        if (!processor.analyser.isThreadRunning() && processor.activeResult.valid)
+        if (!processor.activity().analysing && processor.activeResult().valid)
             return true;
     }
     return false;
@@ -76,7 +76,7 @@ int run(const juce::File& output, int mode)
     }
 
     quellora::QuelloraProcessor processor;
-    auto& modeParameter = *processor.parameters.getParameter("analysisMode");
+    auto& modeParameter = *processor.parameterTree().getParameter("analysisMode");
     modeParameter.setValueNotifyingHost(modeParameter.convertTo0to1((float)mode));
     processor.loadImageFile(pictureFile.getFile());
     if (!waitForAnalysis(processor))
