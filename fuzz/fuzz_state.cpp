@@ -1,7 +1,7 @@
 // Arbitrary bytes as a saved state: the host may hand any block to setStateInformation.
 #include "FuzzSupport.h"
 #include "plugin/PluginProcessor.h"
-#include "plugin/StateReader.h"
+#include "plugin/StateCodec.h"
 
 using namespace quellora;
 

@@ -8,7 +8,7 @@
 #include "gui/QuelloraEditor.h"
 #include "plugin/ImageSteering.h"
 #include "core/NumberText.h"
-#include "plugin/StateReader.h"
+#include "plugin/StateCodec.h"
 #include "update/VersionChecker.h"
 
 #include <cmath>
@@ -116,8 +116,7 @@ void QuelloraProcessor::getStateInformation(juce::MemoryBlock& destination)
     if (path.isNotEmpty() && juce::File::isAbsolutePath(path) && isRegularFile(juce::File(path)))
         state.setProperty("imageFilePath", path, nullptr);
 
-    if (auto xml = state.createXml())
-        copyXmlToBinary(*xml, destination);
+    writeStateBlock(state, destination);
 }
 
 // A damaged state may carry values that read as NaN or infinity, which no range clamps, or

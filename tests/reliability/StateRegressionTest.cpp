@@ -1,5 +1,5 @@
 #include "ReliabilityFixtures.h"
-#include "plugin/StateReader.h"
+#include "plugin/StateCodec.h"
 #include "support/HostileStates.h"
 
 #include <gtest/gtest.h>

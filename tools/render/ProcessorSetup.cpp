@@ -2,7 +2,7 @@
 
 #include "analysis/ImageDecoding.h"
 #include "core/RegularFile.h"
-#include "plugin/StateReader.h"
+#include "plugin/StateCodec.h"
 
 namespace quellora
 {

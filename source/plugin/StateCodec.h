@@ -17,4 +17,8 @@ inline constexpr size_t maxStateBytes = 1024 * 1024;
 // reason in whyNot.
 juce::ValueTree readStateBlock(const void* data, size_t numBytes, juce::String& whyNot);
 
+// Writes the tree as a state block in that same shape (the framework's binary XML wrapping of
+// one line of XML), which readStateBlock reads back as the same tree.
+void writeStateBlock(const juce::ValueTree& state, juce::MemoryBlock& destination);
+
 } // namespace quellora

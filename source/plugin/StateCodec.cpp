@@ -1,7 +1,7 @@
-#include "plugin/StateReader.h"
+#include "plugin/StateCodec.h"
 
-#include "plugin/Parameters.h"
 #include "core/Utf8Text.h"
+#include "plugin/Parameters.h"
 
 #include <cstring>
 #include <string>
@@ -343,6 +343,12 @@ bool namesAParameter(const juce::ValueTree& tree)
 }
 
 } // namespace
+
+void writeStateBlock(const juce::ValueTree& state, juce::MemoryBlock& destination)
+{
+    if (auto xml = state.createXml())
+        juce::AudioProcessor::copyXmlToBinary(*xml, destination);
+}
 
 juce::ValueTree readStateBlock(const void* data, size_t numBytes, juce::String& whyNot)
 {
