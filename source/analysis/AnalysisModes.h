@@ -2,6 +2,7 @@
 
 #include "analysis/ExitCheck.h"
 #include "analysis/ImageAnalysisResult.h"
+#include "core/AnalysisModeCount.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -30,13 +31,14 @@ struct AnalysisMode
     ImageAnalysisResult (*analyse)(const juce::Image& image, const ExitCheck& shouldExit);
 };
 
-inline constexpr std::array<AnalysisMode, 4> analysisModes{{
-    {"Chromatic", analyseChromatic},
-    {"Structural", analyseStructural},
-    {"Spectral", analyseSpectral},
-    {"Textural", analyseTextural},
-}};
-inline constexpr int numAnalysisModes = (int)analysisModes.size();
+inline constexpr std::array analysisModes{
+    AnalysisMode{"Chromatic", analyseChromatic},
+    AnalysisMode{"Structural", analyseStructural},
+    AnalysisMode{"Spectral", analyseSpectral},
+    AnalysisMode{"Textural", analyseTextural},
+};
+// The parameter table's choice is sized by the count in core; a mode added here goes there too.
+static_assert(analysisModes.size() == (size_t)numAnalysisModes);
 
 // Runs the analysis of the given mode index; any other index keeps the defaults.
 ImageAnalysisResult analyseMode(int mode, const juce::Image& image, const ExitCheck& shouldExit);

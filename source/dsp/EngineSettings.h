@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/NetworkShape.h"
+#include "core/ParameterTable.h"
 
 #include <array>
 
@@ -11,21 +12,22 @@ namespace quellora
 // the audio thread's stack for every block; the engine reads nothing else.
 struct EngineSettings
 {
-    float decayTime = 2.5f;     // seconds
-    float preDelay = 20.0f;     // milliseconds
-    float earlyReflMix = 50.0f; // percent
-    float diffusion = 50.0f;    // percent
-    float stereoWidth = 100.0f; // percent
-    float hfDamping = 40.0f;    // percent
-    float lfDamping = 20.0f;    // percent
-    float wetDryMix = 40.0f;    // percent
-    float outputGain = 0.0f;    // decibels
-    float shimmerAmount = 0.0f; // percent
-    float shimmerPitch = 12.0f; // semitones
-    float shimmerDecay = 1.0f;  // factor
-    bool shimmerHarmonicLock = false;
-    float modDepth = 20.0f; // percent
-    float modRate = 0.5f;   // hertz
+    // Every knob starts at its default from the parameter table.
+    float decayTime = defaultOf(ParameterIndex::decayTime);         // seconds
+    float preDelay = defaultOf(ParameterIndex::preDelay);           // milliseconds
+    float earlyReflMix = defaultOf(ParameterIndex::earlyReflMix);   // percent
+    float diffusion = defaultOf(ParameterIndex::diffusion);         // percent
+    float stereoWidth = defaultOf(ParameterIndex::stereoWidth);     // percent
+    float hfDamping = defaultOf(ParameterIndex::hfDamping);         // percent
+    float lfDamping = defaultOf(ParameterIndex::lfDamping);         // percent
+    float wetDryMix = defaultOf(ParameterIndex::wetDryMix);         // percent
+    float outputGain = defaultOf(ParameterIndex::outputGain);       // decibels
+    float shimmerAmount = defaultOf(ParameterIndex::shimmerAmount); // percent
+    float shimmerPitch = defaultOf(ParameterIndex::shimmerPitch);   // semitones
+    float shimmerDecay = defaultOf(ParameterIndex::shimmerDecay);   // factor
+    bool shimmerHarmonicLock = defaultOf(ParameterIndex::shimmerHarmonicLock) >= 0.5f;
+    float modDepth = defaultOf(ParameterIndex::modDepth); // percent
+    float modRate = defaultOf(ParameterIndex::modRate);   // hertz
     LineArray lineDecayScale{1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
     LineArray lineLengthMs = basePrimes;
     Matrix feedbackMatrix{};
@@ -33,5 +35,13 @@ struct EngineSettings
     // Share of feedbackMatrix in the mix against the Hadamard mix (0..1); used with line data.
     float matrixBlend = 0.0f;
 };
+
+// A percentage parameter's default as the engine's 0..1 fraction, where its smoother starts.
+// Divided rather than scaled by 0.01f: the quotient is the float nearest the fraction (40 %
+// gives 0.4f, where 40 * 0.01f lands one step below).
+constexpr float defaultFraction(ParameterIndex index) noexcept
+{
+    return defaultOf(index) / 100.0f;
+}
 
 } // namespace quellora

@@ -56,16 +56,18 @@ void ReverbEngine::prepare(double newSampleRate, int newMaximumBlockSize)
     feedbackMatrix.reset();
 
     // The first block after preparing glides from the parameters' defaults to the settings.
-    initialiseSmoother(smoothedDecayTime, sampleRate, 0.05, 2.5f);
-    initialiseSmoother(smoothedDiffusion, sampleRate, 0.02, 0.5f);
-    initialiseSmoother(smoothedHfDamping, sampleRate, 0.01, 0.4f);
-    initialiseSmoother(smoothedLfDamping, sampleRate, 0.01, 0.2f);
-    initialiseSmoother(smoothedShimmerAmount, sampleRate, 0.03, 0.0f);
-    initialiseSmoother(smoothedModDepth, sampleRate, 0.02, 0.2f);
-    initialiseSmoother(smoothedModRate, sampleRate, 0.05, 0.5f);
-    initialiseSmoother(smoothedWet, sampleRate, 0.01, 0.4f);
+    initialiseSmoother(smoothedDecayTime, sampleRate, 0.05, defaultOf(ParameterIndex::decayTime));
+    initialiseSmoother(smoothedDiffusion, sampleRate, 0.02, defaultFraction(ParameterIndex::diffusion));
+    initialiseSmoother(smoothedHfDamping, sampleRate, 0.01, defaultFraction(ParameterIndex::hfDamping));
+    initialiseSmoother(smoothedLfDamping, sampleRate, 0.01, defaultFraction(ParameterIndex::lfDamping));
+    initialiseSmoother(smoothedShimmerAmount, sampleRate, 0.03,
+                       defaultFraction(ParameterIndex::shimmerAmount));
+    initialiseSmoother(smoothedModDepth, sampleRate, 0.02, defaultFraction(ParameterIndex::modDepth));
+    initialiseSmoother(smoothedModRate, sampleRate, 0.05, defaultOf(ParameterIndex::modRate));
+    initialiseSmoother(smoothedWet, sampleRate, 0.01, defaultFraction(ParameterIndex::wetDryMix));
+    static_assert(defaultOf(ParameterIndex::outputGain) == 0.0f, "0 dB: the gain starts at unity");
     initialiseSmoother(smoothedOutputGain, sampleRate, 0.01, 1.0f);
-    initialiseSmoother(smoothedWidth, sampleRate, 0.01, 1.0f);
+    initialiseSmoother(smoothedWidth, sampleRate, 0.01, defaultFraction(ParameterIndex::stereoWidth));
 
     shimmerHighPass.reset();
     shimmerHighPass.setTimeConstant(0.0063661975f, sampleRateFloat); // 25 Hz

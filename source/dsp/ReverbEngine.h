@@ -99,9 +99,10 @@ private:
     float inputGain = 0.0f;
     float shimmerRatio = 2.0f;
 
-    LinearSmoother smoothedDecayTime{2.5f}, smoothedDiffusion{0.5f}, smoothedHfDamping{0.4f},
-        smoothedLfDamping{0.2f}, smoothedShimmerAmount{0.0f}, smoothedModDepth{0.2f}, smoothedModRate{0.5f},
-        smoothedWet{0.4f}, smoothedOutputGain{1.0f}, smoothedWidth{1.0f};
+    // prepare starts each at its parameter's default, in the engine's units.
+    LinearSmoother smoothedDecayTime, smoothedDiffusion, smoothedHfDamping, smoothedLfDamping,
+        smoothedShimmerAmount, smoothedModDepth, smoothedModRate, smoothedWet, smoothedOutputGain,
+        smoothedWidth;
 };
 
 } // namespace quellora

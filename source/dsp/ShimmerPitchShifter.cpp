@@ -34,8 +34,7 @@ float shimmerFeedbackAmount(float amount, float decay) noexcept
 void ShimmerPitchShifter::prepare(double newSampleRate)
 {
     sampleRate = (float)newSampleRate;
-    binWidth = sampleRate * 0.00048828125f;
-    expectedPhaseStep = 1.5707964f;
+    binWidth = sampleRate * inverseFrameSize;
 
     window.resize((size_t)frameSize);
     double sumOfSquares = 0.0;
@@ -108,7 +107,7 @@ void ShimmerPitchShifter::processFrame(float ratio) noexcept
         else
             q = q - (q & 1);
         delta = delta - pi * (float)q;
-        analysisFrequency[k] = delta * 4.0f / twoPi * binWidth + (float)k * binWidth;
+        analysisFrequency[k] = delta * (float)overlap / twoPi * binWidth + (float)k * binWidth;
     }
 
     // Shift: bin k moves to bin k * ratio; bins beyond Nyquist are dropped.
@@ -128,8 +127,8 @@ void ShimmerPitchShifter::processFrame(float ratio) noexcept
     for (size_t k = 0; k < (size_t)numBins; ++k)
     {
         const float binFrequency = (float)k * binWidth;
-        sumPhase[k] +=
-            (synthesisFrequency[k] - binFrequency) / binWidth * twoPi * 0.25f + (float)k * expectedPhaseStep;
+        sumPhase[k] += (synthesisFrequency[k] - binFrequency) / binWidth * twoPi * hopFraction +
+                       (float)k * expectedPhaseStep;
     }
     for (size_t k = 0; k < (size_t)numBins; ++k)
     {

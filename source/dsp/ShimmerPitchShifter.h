@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/DspMath.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 #include <array>
@@ -25,15 +27,27 @@ class ShimmerPitchShifter
 public:
     static constexpr int fftOrder = 11;
     static constexpr int frameSize = 1 << fftOrder;
-    static constexpr int hopSize = 512;
+    static constexpr int overlap = 4;
+    static constexpr int hopSize = frameSize / overlap;
     static constexpr int numBins = frameSize / 2 + 1;
     static constexpr int firstFifoPosition = frameSize - hopSize;
+
+    // Everything below follows from the frame and the hop. Both are powers of two, so each
+    // quotient is exact and keeps the float the shifter has always used.
+    static constexpr float inverseFrameSize = 1.0f / (float)frameSize;
+    static constexpr float hopFraction = (float)hopSize / (float)frameSize;
+    // A bin's phase advance over one hop at the bin's own centre frequency, per bin index.
+    static constexpr float expectedPhaseStep = twoPi * hopFraction;
+    static_assert(inverseFrameSize == 0.00048828125f);
+    static_assert(hopFraction == 0.25f);
+    static_assert(expectedPhaseStep == 1.5707964f);
+    static_assert((float)overlap * hopFraction == 1.0f);
 
     void prepare(double sampleRate);
     void reset() noexcept;
 
     // Pushes n samples of in, adds feedback times the shifted signal to out (which the
-    // caller has zeroed) and runs a frame every 512 samples.
+    // caller has zeroed) and runs a frame every hopSize samples.
     void process(const float* in, float* out, int n, float feedback, float ratio) noexcept;
     void processFrame(float ratio) noexcept;
 
@@ -44,7 +58,6 @@ private:
     juce::dsp::FFT fft{fftOrder};
     float sampleRate = 44100.0f;
     float binWidth = 0.0f;
-    float expectedPhaseStep = 1.5707964f;
     float windowNorm = 0.0f;
     std::vector<float> window, fftBuffer;
     std::vector<float> lastPhase, sumPhase, analysisMagnitude, analysisFrequency, synthesisMagnitude,

@@ -74,8 +74,9 @@ TEST(LoopGains, ABlockUsesTheDecayReachedByTheEndOfThePreviousBlock)
     juce::AudioBuffer<float> buffer(2, 512);
     buffer.clear();
     engine.process(buffer, s);
-    // The first block after preparing still runs on the initial 2.5 s.
-    const auto initial = computeLoopGains(2.5f, primeLengthsInSamples(44100.0f), unitScales, 44100.0f);
+    // The first block after preparing still runs on the default decay time.
+    const auto initial = computeLoopGains(defaultOf(ParameterIndex::decayTime),
+                                          primeLengthsInSamples(44100.0f), unitScales, 44100.0f);
     EXPECT_EQ(engine.getLines().getFeedbackGains(), initial.feedbackGain);
     EXPECT_EQ(engine.getInputGain(), initial.inputGain);
 

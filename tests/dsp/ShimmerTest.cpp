@@ -36,35 +36,39 @@ TEST(Shimmer, FeedbackIsCappedAtFiftyFiveHundredths)
     EXPECT_EQ(shimmerFeedbackAmount(0.0f, 2.0f), 0.0f);
 }
 
+constexpr int frameSize = ShimmerPitchShifter::frameSize;
+constexpr int hopSize = ShimmerPitchShifter::hopSize;
+
 TEST(Shimmer, WindowGivesUnitOverlapAdd)
 {
     ShimmerPitchShifter shifter;
     shifter.prepare(48000.0);
-    EXPECT_NEAR(shifter.getWindowNorm(), 0.6666667f, 1e-6f);
-    EXPECT_FLOAT_EQ(shifter.getBinWidth(), 48000.0f / 2048.0f);
+    // A Hann window's squares sum to 3/8 of the frame; the norm undoes that per hop.
+    EXPECT_NEAR(shifter.getWindowNorm(), (float)hopSize / (0.375f * (float)frameSize), 1e-6f);
+    EXPECT_FLOAT_EQ(shifter.getBinWidth(), 48000.0f / (float)frameSize);
 }
 
-TEST(Shimmer, First512SamplesAfterPrepareAreSilentThenFramesFollow)
+TEST(Shimmer, FirstHopAfterPrepareIsSilentThenFramesFollow)
 {
     ShimmerPitchShifter shifter;
     shifter.prepare(44100.0);
-    const int n = 4096;
+    const int n = 2 * frameSize;
     std::vector<float> in((size_t)n), out((size_t)n, 0.0f);
     for (int i = 0; i < n; ++i)
         in[(size_t)i] = std::sin(0.05f * (float)i);
     shifter.process(in.data(), out.data(), n, 1.0f, 2.0f);
-    for (int i = 0; i < 512; ++i)
+    for (int i = 0; i < hopSize; ++i)
         ASSERT_EQ(out[(size_t)i], 0.0f) << i;
     float later = 0.0f;
-    for (int i = 2048; i < n; ++i)
+    for (int i = frameSize; i < n; ++i)
         later = std::max(later, std::abs(out[(size_t)i]));
     EXPECT_GT(later, 0.1f);
 
-    // Reset clears the history: the first 512 samples are silent again.
+    // Reset clears the history: the first hop is silent again.
     shifter.reset();
     std::fill(out.begin(), out.end(), 0.0f);
-    shifter.process(in.data(), out.data(), 512, 1.0f, 2.0f);
-    for (int i = 0; i < 512; ++i)
+    shifter.process(in.data(), out.data(), hopSize, 1.0f, 2.0f);
+    for (int i = 0; i < hopSize; ++i)
         ASSERT_EQ(out[(size_t)i], 0.0f) << i;
 }
 
