@@ -46,8 +46,9 @@ for target in "${targets[@]}"; do
         echo "fuzz_$target FOUND A FAULT: see $build/fuzz-$target.log and $crashes/"
         grep -m5 -E "ERROR|SUMMARY|deadly|Test unit written" "$build/fuzz-$target.log" || true
     else
-        grep -E "stat::number_of_executed_units|stat::peak_rss_mb" "$build/fuzz-$target.log" | sed "s/^/  /"
-        grep -E "^#[0-9]+" "$build/fuzz-$target.log" | tail -1 | sed "s/^/  last: /"
+        # One process prints its final statistics; fork mode only its progress lines.
+        grep -E "stat::number_of_executed_units|stat::peak_rss_mb" "$build/fuzz-$target.log" | sed "s/^/  /" || true
+        grep -E "^#[0-9]+" "$build/fuzz-$target.log" | tail -1 | sed "s/^/  last: /" || true
     fi
 done
 exit $status
