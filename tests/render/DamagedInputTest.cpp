@@ -195,5 +195,23 @@ TEST(DamagedInput, SampleRatesOutsideWhatCanBeRenderedAreRefused)
     }
 }
 
+// A PCM file whose samples are smaller than a byte has no bytes per frame, which JUCE's
+// readers divide by: the renderer refuses it before reading (the fuzzer's AIFF, 2-bit stereo).
+TEST(DamagedInput, SamplesSmallerThanAByteAreRefused)
+{
+    const unsigned char header[] = {'F',  'O',  'R',  'M',  0, 0,  0, 0x40, 'A', 'I', 'F',  'F',  'C', 'O',
+                                    'M',  'M',  0,    0,    0, 18, 0, 2,    0,   0,   0x58, 0x10, 0,   2,
+                                    0x40, 0x0e, 0xac, 0x44, 0, 0,  0, 0,    0,   0,   'S',  'S',  'N', 'D',
+                                    0,    0,    0,    24,   0, 0,  0, 0,    0,   0,   0,    0};
+    ScratchFolder folder;
+    juce::MemoryBlock bytes(header, sizeof(header));
+    bytes.setSize(bytes.getSize() + 16, true);
+    folder.file("two-bit.aiff").replaceWithData(bytes.getData(), bytes.getSize());
+    const auto run = runCli({folder.path("two-bit.aiff"), "-o", folder.path("out.wav")});
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_TRUE(run.output.contains("2-bit samples")) << run.output;
+    EXPECT_FALSE(folder.file("out.wav").exists());
+}
+
 } // namespace
 } // namespace quellora::test

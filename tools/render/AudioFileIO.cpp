@@ -147,6 +147,14 @@ juce::Result InputSignal::open(const juce::File& file, double renderRate,
                                   " Hz can be rendered");
     if (reader->lengthInSamples < 0)
         return juce::Result::fail("input " + path + " has an unusable length");
+    // JUCE's PCM readers divide by the bytes per frame, which a sample size below a byte makes 0.
+    const auto format = reader->getFormatName();
+    const bool isPcm =
+        format == juce::WavAudioFormat().getFormatName() || format == juce::AiffAudioFormat().getFormatName();
+    const auto bits = reader->bitsPerSample;
+    if (isPcm && bits != 8 && bits != 16 && bits != 24 && bits != 32)
+        return juce::Result::fail("input " + path + " has " + juce::String(bits) +
+                                  "-bit samples; 8, 16, 24 and 32-bit files can be rendered");
 
     std::unique_ptr<InputSignal> signal(new InputSignal());
     const double fileRate = reader->sampleRate;
@@ -157,11 +165,9 @@ juce::Result InputSignal::open(const juce::File& file, double renderRate,
     {
         // The header's length is a claim; the data present is what can be rendered.
         const auto claimed = reader->lengthInSamples;
-        const auto format = reader->getFormatName();
         const int bytesPerFrame = (int)(reader->numChannels * reader->bitsPerSample / 8);
         juce::int64 present = -1;
-        if (format == juce::WavAudioFormat().getFormatName() ||
-            format == juce::AiffAudioFormat().getFormatName())
+        if (isPcm)
             present = framesPresentInPcmFile(file, format == juce::AiffAudioFormat().getFormatName(),
                                              bytesPerFrame);
         if (present < 0)
