@@ -1,4 +1,5 @@
-#include "RecordChecks.h"
+#include "ExitRequested.h"
+#include "support/RecordChecks.h"
 #include "analysis/AnalysisModes.h"
 #include "support/TestPictures.h"
 
