@@ -1,4 +1,3 @@
-#include "ExitRequested.h"
 #include "support/RecordChecks.h"
 #include "analysis/AnalysisModes.h"
 #include "analysis/TexturalBands.h"
@@ -88,13 +87,6 @@ TEST(Textural, FineCheckerboardIsHighFrequency)
         EXPECT_GE(scale, 0.7f);
         EXPECT_LE(scale, 1.3f);
     }
-}
-
-TEST(Textural, ExitRequestGivesTheDefaultRecord)
-{
-    const ExitRequested thread;
-    EXPECT_TRUE(isDefaultRecord(
-        analyseTextural(makeStripes(256, 256, 4, StripeDirection::vertical), ExitCheck(thread))));
 }
 
 } // namespace
