@@ -1,9 +1,10 @@
 // Every mode and the post-step on pictures of odd sizes and of every file kind, through the
 // real decoders, and the same record bit for bit on a second run.
-#include "RecordChecks.h"
+#include "support/RecordChecks.h"
 #include "analysis/AnalysisModes.h"
 #include "analysis/ImageAnalyser.h"
 #include "analysis/ImageDecoding.h"
+#include "support/MessagePump.h"
 #include "support/TestPictures.h"
 
 #include <gtest/gtest.h>
@@ -14,8 +15,6 @@ namespace
 {
 
 using namespace testing;
-
-constexpr int numModes = 4;
 
 // As the analyser does: its private copy is always ARGB.
 juce::Image asArgb(const juce::Image& picture)
@@ -32,7 +31,7 @@ ImageAnalysisResult completeAnalysis(int mode, const juce::Image& picture)
 
 void expectDeterministicAndComplete(const juce::Image& picture)
 {
-    for (int mode = 0; mode < numModes; ++mode)
+    for (int mode = 0; mode < numAnalysisModes; ++mode)
     {
         SCOPED_TRACE("mode " + juce::String(mode));
         const auto first = completeAnalysis(mode, picture);
@@ -91,9 +90,10 @@ TEST(AnyPicture, EveryFileKindDecodesAndAnalyses)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(juce::String("kind ") + juce::String((int)c.kind));
-        const auto file = writeTempPicture(c.picture, c.kind);
-        ASSERT_NE(file, nullptr);
-        const auto decoded = decodeImageFile(file->getFile());
+        const TempFolder folder;
+        const auto file = writePictureInto(folder, c.picture, c.kind);
+        ASSERT_TRUE(file.existsAsFile());
+        const auto decoded = decodeImageFile(file);
         ASSERT_TRUE(decoded.isValid());
         EXPECT_EQ(decoded.getWidth(), c.picture.getWidth());
         EXPECT_EQ(decoded.getHeight(), c.picture.getHeight());
@@ -115,9 +115,10 @@ TEST(AnyPicture, OddSizesThroughTheDecoders)
                          juce::String((int)kind));
             const auto picture =
                 makeCheckerboard(c.width, c.height, 3, juce::Colours::teal, juce::Colours::white);
-            const auto file = writeTempPicture(picture, kind);
-            ASSERT_NE(file, nullptr);
-            const auto decoded = decodeImageFile(file->getFile());
+            const TempFolder folder;
+            const auto file = writePictureInto(folder, picture, kind);
+            ASSERT_TRUE(file.existsAsFile());
+            const auto decoded = decodeImageFile(file);
             ASSERT_TRUE(decoded.isValid());
             expectDeterministicAndComplete(asArgb(decoded));
         }
@@ -130,9 +131,10 @@ TEST(AnyPicture, LosslessFilesAnalyseLikeTheirPicture)
     for (const auto kind : {PictureFileKind::png, PictureFileKind::png16, PictureFileKind::pngPaletted,
                             PictureFileKind::bmp, PictureFileKind::gif})
     {
-        const auto file = writeTempPicture(fewColours, kind);
-        ASSERT_NE(file, nullptr);
-        const auto decoded = asArgb(decodeImageFile(file->getFile()));
+        const TempFolder folder;
+        const auto file = writePictureInto(folder, fewColours, kind);
+        ASSERT_TRUE(file.existsAsFile());
+        const auto decoded = asArgb(decodeImageFile(file));
         EXPECT_TRUE(sameBits(completeAnalysis(1, decoded), expected)) << (int)kind;
     }
 }
@@ -140,14 +142,12 @@ TEST(AnyPicture, LosslessFilesAnalyseLikeTheirPicture)
 TEST(AnyPicture, AnalyserThreadPublishesWhatTheModesCompute)
 {
     const auto picture = makeColourfulGradient(300, 200);
-    for (int mode = 0; mode < numModes; ++mode)
+    for (int mode = 0; mode < numAnalysisModes; ++mode)
     {
         ImageAnalyser analyser;
         std::optional<ImageAnalysisResult> published;
         analyser.analyse(picture, mode, [&published](ImageAnalysisResult r) { published = r; });
-        for (int i = 0; i < 500 && !published; ++i)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
-        ASSERT_TRUE(published.has_value());
+        ASSERT_TRUE(pumpUntil([&] { return published.has_value(); }));
         auto expected = completeAnalysis(mode, picture);
         expected.valid = true;
         EXPECT_TRUE(sameBits(*published, expected)) << mode;

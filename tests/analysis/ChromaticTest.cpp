@@ -1,4 +1,4 @@
-#include "RecordChecks.h"
+#include "support/RecordChecks.h"
 #include "analysis/AnalysisModes.h"
 #include "support/TestPictures.h"
 
@@ -85,13 +85,6 @@ TEST(Chromatic, FastOpaquePathMatchesPixelByPixelReading)
     const auto argb = makeColourfulGradient(1333, 211);
     const auto rgb = argb.convertedToFormat(juce::Image::RGB);
     EXPECT_TRUE(sameBits(analyseChromatic(argb, {}), analyseChromatic(rgb, {})));
-}
-
-TEST(Chromatic, ExitRequestGivesTheDefaultRecord)
-{
-    const ExitRequested thread;
-    EXPECT_TRUE(isDefaultRecord(analyseChromatic(makeStepEdge(64, 64), ExitCheck(thread))));
-    EXPECT_TRUE(isDefaultRecord(analyseChromatic(juce::Image(), {})));
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "analysis/ImageDecoding.h"
+#include "support/JpegBytes.h"
 
 #include <gtest/gtest.h>
 #include <cstdio>
@@ -374,41 +375,25 @@ namespace
 // Adobe's inverted CMYK as libjpeg writes it with the Adobe marker.
 juce::MemoryBlock cmykJpeg(J_COLOR_SPACE stored)
 {
-    jpeg_compress_struct info{};
-    jpeg_error_mgr errors{};
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = 16;
-    info.image_height = 16;
-    info.input_components = 4;
-    info.in_color_space = JCS_CMYK;
-    jpeg_set_defaults(&info);
-    jpeg_set_colorspace(&info, stored);
-    jpeg_set_quality(&info, 100, TRUE);
-    jpeg_start_compress(&info, TRUE);
-    std::vector<unsigned char> row(16 * 4);
-    while (info.next_scanline < 16)
-    {
-        const bool red = info.next_scanline < 8;
-        for (int x = 0; x < 16; ++x)
+    return quellora::testing::encodeJpeg(
+        16, 16, 4, JCS_CMYK,
+        [&](jpeg_compress_struct& info)
         {
-            // ink: red is magenta + yellow, blue is cyan + magenta; stored as 255 - ink
-            const unsigned char ink[4] = {(unsigned char)(red ? 0 : 255), 255, (unsigned char)(red ? 255 : 0),
-                                          0};
-            for (int i = 0; i < 4; ++i)
-                row[(size_t)(x * 4 + i)] = (unsigned char)(255 - ink[i]);
-        }
-        JSAMPROW rows[] = {row.data()};
-        jpeg_write_scanlines(&info, rows, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    juce::MemoryBlock block(buffer, size);
-    free(buffer);
-    return block;
+            jpeg_set_colorspace(&info, stored);
+            jpeg_set_quality(&info, 100, TRUE);
+        },
+        [](int y, JSAMPLE* row)
+        {
+            const bool red = y < 8;
+            for (int x = 0; x < 16; ++x)
+            {
+                // ink: red is magenta + yellow, blue is cyan + magenta; stored as 255 - ink
+                const unsigned char ink[4] = {(unsigned char)(red ? 0 : 255), 255,
+                                              (unsigned char)(red ? 255 : 0), 0};
+                for (int i = 0; i < 4; ++i)
+                    row[x * 4 + i] = (unsigned char)(255 - ink[i]);
+            }
+        });
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "RecordChecks.h"
+#include "support/RecordChecks.h"
 #include "analysis/AnalysisModes.h"
 #include "analysis/LineData.h"
 #include "support/TestPictures.h"

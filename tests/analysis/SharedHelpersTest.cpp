@@ -1,4 +1,5 @@
-#include "RecordChecks.h"
+#include "ExitRequested.h"
+#include "support/RecordChecks.h"
 #include "analysis/AreaRescale.h"
 #include "analysis/LuminanceGrid.h"
 #include "analysis/PixelReading.h"

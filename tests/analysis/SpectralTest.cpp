@@ -1,4 +1,5 @@
-#include "RecordChecks.h"
+#include "ExitRequested.h"
+#include "support/RecordChecks.h"
 #include "analysis/AnalysisModes.h"
 #include "analysis/Spectral.h"
 #include "support/TestPictures.h"
@@ -113,11 +114,11 @@ TEST(Spectral, FindsTheColoursOfATwoColourPicture)
     EXPECT_NEAR(record.features[1], 0.5f, 0.02f); // cool share: the blue half
 }
 
-TEST(Spectral, ExitRequestGivesTheDefaultRecord)
+// The record itself is checked for every mode in ExitRequestTest.cpp.
+TEST(Spectral, ExitRequestStopsTheSamplingAndTheClustering)
 {
     const ExitRequested thread;
     const auto picture = makeColourfulGradient(200, 150);
-    EXPECT_TRUE(isDefaultRecord(analyseSpectral(picture, ExitCheck(thread))));
     EXPECT_TRUE(sampleLabColours(picture, ExitCheck(thread)).empty());
     EXPECT_FALSE(clusterColours(sampleLabColours(picture, {}), ExitCheck(thread)).has_value());
 }

@@ -1,4 +1,4 @@
-#include "RecordChecks.h"
+#include "support/RecordChecks.h"
 #include "analysis/AnalysisModes.h"
 #include "support/TestPictures.h"
 
@@ -66,13 +66,6 @@ TEST(Structural, EdgesInOneQuadrantAreFullyAsymmetric)
     // a = 4 sqrt(0.75^2 + 3 x 0.25^2), clamped to 1.
     EXPECT_FLOAT_EQ(record.stereoWidth, 0.5f * record.features[2] + 0.3f + 0.2f);
     EXPECT_FLOAT_EQ(record.lineDecayScale[0], 0.2f + 0.6f * (1.0f - record.features[2]) + 0.7f);
-}
-
-TEST(Structural, ExitRequestGivesTheDefaultRecord)
-{
-    const ExitRequested thread;
-    EXPECT_TRUE(isDefaultRecord(analyseStructural(makeStepEdge(256, 256), ExitCheck(thread))));
-    EXPECT_TRUE(isDefaultRecord(analyseStructural(juce::Image(), {})));
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "RecordChecks.h"
+#include "support/RecordChecks.h"
 #include "analysis/AnalysisModes.h"
 #include "analysis/TexturalBands.h"
 #include "support/TestPictures.h"
@@ -87,13 +87,6 @@ TEST(Textural, FineCheckerboardIsHighFrequency)
         EXPECT_GE(scale, 0.7f);
         EXPECT_LE(scale, 1.3f);
     }
-}
-
-TEST(Textural, ExitRequestGivesTheDefaultRecord)
-{
-    const ExitRequested thread;
-    EXPECT_TRUE(isDefaultRecord(
-        analyseTextural(makeStripes(256, 256, 4, StripeDirection::vertical), ExitCheck(thread))));
 }
 
 } // namespace

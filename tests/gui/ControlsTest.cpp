@@ -2,7 +2,7 @@
 // follow the host, through the real processor's parameter tree.
 #include "EditorFixture.h"
 
-namespace quellora::test
+namespace quellora::testing
 {
 namespace
 {
@@ -197,4 +197,4 @@ TEST(Knob, GivesTheCaptionItsStripAndTheSliderTheRest)
 }
 
 } // namespace
-} // namespace quellora::test
+} // namespace quellora::testing

@@ -2,6 +2,10 @@
 
 #include "gui/QuelloraEditor.h"
 #include "plugin/PluginProcessor.h"
+#include "support/MessagePump.h"
+#include "support/ProcessorHelpers.h"
+#include "support/TempFolder.h"
+#include "support/TestPictures.h"
 #include "update/VersionChecker.h"
 
 #include <gtest/gtest.h>
@@ -10,34 +14,8 @@
 #include <cstdlib>
 #include <memory>
 
-namespace quellora::test
+namespace quellora::testing
 {
-
-inline void pumpMessages(int milliseconds = 20)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(milliseconds);
-}
-
-// A picture of one colour, written as PNG to a file that is deleted with this object.
-struct PictureFile
-{
-    PictureFile(int width, int height, juce::Colour colour) : file(".png")
-    {
-        juce::Image picture(juce::Image::ARGB, width, height, false);
-        picture.clear(picture.getBounds(), colour);
-        juce::FileOutputStream out(file.getFile());
-        juce::PNGImageFormat().writeImageToStream(picture, out);
-    }
-    juce::File getFile() const { return file.getFile(); }
-    juce::TemporaryFile file;
-};
-
-inline juce::Image solidPicture(int width, int height, juce::Colour colour)
-{
-    juce::Image picture(juce::Image::ARGB, width, height, false);
-    picture.clear(picture.getBounds(), colour);
-    return picture;
-}
 
 inline juce::Image render(juce::Component& component)
 {
@@ -99,23 +77,21 @@ struct EditorFixture : ::testing::Test
     }
     void setFromHost(const char* id, float plainValue)
     {
-        auto& p = parameter(id);
-        p.setValueNotifyingHost(p.convertTo0to1(plainValue));
+        setParameter(processor, id, plainValue);
         pumpMessages();
     }
 
-    // Loads a picture through the processor and waits for its analysis to be taken over.
-    void loadAndWait(const juce::File& file)
+    // A picture of one colour, written as PNG into the test's own folder.
+    juce::File flatPictureFile(int width, int height, juce::Colour colour)
     {
-        processor.loadImageFile(file);
-        for (int i = 0; i < 200 && (processor.activity().analysing || !processor.activeResult().valid); ++i)
-            pumpMessages(10);
-        ASSERT_TRUE(processor.activeResult().valid);
+        return writePng(makeFlatPicture(width, height, colour),
+                        temp.folder().getNonexistentChildFile("picture", ".png"));
     }
 
+    TempFolder temp;
     QuelloraProcessor processor;
     VersionChecker checker{"http://127.0.0.1:9", false};
     std::unique_ptr<QuelloraEditor> editor;
 };
 
-} // namespace quellora::test
+} // namespace quellora::testing

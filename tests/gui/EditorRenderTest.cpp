@@ -1,7 +1,7 @@
 // The window rendered to an image: layout, palette, status line, overlays and banner.
 #include "EditorFixture.h"
 
-namespace quellora::test
+namespace quellora::testing
 {
 namespace
 {
@@ -52,8 +52,8 @@ TEST_F(EditorRender, StatusFollowsARealAnalysis)
     EXPECT_EQ(modeText(), "Chromatic");
     EXPECT_EQ(pixelAt(renderEditor(), 19, 702), dimColour);
 
-    const PictureFile picture(64, 48, juce::Colour(pictureColour));
-    loadAndWait(picture.getFile());
+    const auto picture = flatPictureFile(64, 48, juce::Colour(pictureColour));
+    ASSERT_TRUE(loadPictureAndWait(processor, picture));
     editor->timerCallback();
     EXPECT_EQ(statusText(), "Image loaded");
     EXPECT_EQ(pixelAt(renderEditor(), 19, 702), accentColour);
@@ -62,7 +62,7 @@ TEST_F(EditorRender, StatusFollowsARealAnalysis)
 TEST_F(EditorRender, ShowsProgressWhileTheAnalyserRuns)
 {
     editor.reset();
-    processor.showPicture(solidPicture(1068, 382, juce::Colour(pictureColour)));
+    processor.showPicture(makeFlatPicture(1068, 382, juce::Colour(pictureColour)));
     ScriptedAnalyserEditor scripted(processor, checker);
     scripted.setVisible(true);
 
@@ -111,7 +111,7 @@ constexpr OverlayProbe overlayProbes[] = {
 
 TEST_F(EditorRender, DrawsTheOverlayOfEachModeForAValidResult)
 {
-    processor.showPicture(solidPicture(1068, 382, juce::Colour(pictureColour)));
+    processor.showPicture(makeFlatPicture(1068, 382, juce::Colour(pictureColour)));
     ImageAnalysisResult valid;
     valid.valid = true;
     processor.adoptResult(valid);
@@ -129,7 +129,7 @@ TEST_F(EditorRender, DrawsTheOverlayOfEachModeForAValidResult)
 
 TEST_F(EditorRender, DrawsNoOverlayForAnInvalidResult)
 {
-    processor.showPicture(solidPicture(1068, 382, juce::Colour(pictureColour)));
+    processor.showPicture(makeFlatPicture(1068, 382, juce::Colour(pictureColour)));
     for (const auto& probe : overlayProbes)
     {
         setFromHost("analysisMode", (float)probe.mode);
@@ -146,7 +146,7 @@ TEST(ImageDisplay, FitsASquarePictureCentredAtFullHeight)
     {
         ImageDisplayComponent display;
         display.setBounds(0, 0, 1068, 382);
-        display.setImage(solidPicture(side, side, juce::Colour(pictureColour)));
+        display.setImage(makeFlatPicture(side, side, juce::Colour(pictureColour)));
         const auto image = render(display);
         EXPECT_EQ(pixelAt(image, 342, 191), backgroundColour) << side;
         EXPECT_EQ(pixelAt(image, 344, 191), pictureColour) << side;
@@ -159,7 +159,7 @@ TEST(ImageDisplay, DrawsNoOverlayForAModeOutsideTheFour)
 {
     ImageDisplayComponent display;
     display.setBounds(0, 0, 1068, 382);
-    display.setImage(solidPicture(1068, 382, juce::Colour(pictureColour)));
+    display.setImage(makeFlatPicture(1068, 382, juce::Colour(pictureColour)));
     ImageAnalysisResult result;
     result.valid = true;
     display.setResults(result);
@@ -198,7 +198,7 @@ TEST(ImageDisplay, ShowsTheVeilOnlyForProgressFromZeroBelowOne)
     {
         ImageDisplayComponent display;
         display.setBounds(0, 0, 1068, 382);
-        display.setImage(solidPicture(1068, 382, juce::Colour(pictureColour)));
+        display.setImage(makeFlatPicture(1068, 382, juce::Colour(pictureColour)));
         display.setProgress(c.progress);
         const bool veiled = pixelAt(render(display), 500, 100) != pictureColour;
         EXPECT_EQ(veiled, c.veiled) << c.progress;
@@ -257,9 +257,9 @@ TEST_F(EditorRender, BannerTreatsBothNoticeStatesAlike)
 }
 
 } // namespace
-} // namespace quellora::test
+} // namespace quellora::testing
 
-namespace quellora::test
+namespace quellora::testing
 {
 namespace
 {
@@ -311,4 +311,4 @@ TEST(ImageDisplay, TheKeptPictureMatchesDirectDrawingPixelForPixel)
 }
 
 } // namespace
-} // namespace quellora::test
+} // namespace quellora::testing

@@ -1,7 +1,7 @@
 // Pictures reach the processor by drag and drop or through the file chooser.
 #include "EditorFixture.h"
 
-namespace quellora::test
+namespace quellora::testing
 {
 namespace
 {
@@ -94,14 +94,12 @@ using ImageLoading = EditorFixture;
 
 TEST_F(ImageLoading, ADroppedPictureIsLoadedAndShown)
 {
-    const PictureFile picture(1068, 382, juce::Colour(0xff305070));
+    const auto picture = flatPictureFile(1068, 382, juce::Colour(0xff305070));
     auto* display = componentAt<ImageDisplayComponent>(*editor, 300, 200);
     ASSERT_NE(display, nullptr);
-    ASSERT_TRUE(display->isInterestedInFileDrag(juce::StringArray(picture.getFile().getFullPathName())));
-    display->filesDropped(juce::StringArray("/nowhere/notes.txt", picture.getFile().getFullPathName()), 10,
-                          10);
-    for (int i = 0; i < 200 && !processor.activeResult().valid; ++i)
-        pumpMessages(10);
+    ASSERT_TRUE(display->isInterestedInFileDrag(juce::StringArray(picture.getFullPathName())));
+    display->filesDropped(juce::StringArray("/nowhere/notes.txt", picture.getFullPathName()), 10, 10);
+    ASSERT_TRUE(waitForAnalysis(processor));
     ASSERT_TRUE(processor.picture().isValid());
     editor->timerCallback();
     EXPECT_EQ(statusText(), "Image loaded");
@@ -110,14 +108,13 @@ TEST_F(ImageLoading, ADroppedPictureIsLoadedAndShown)
 
 TEST_F(ImageLoading, AnAcceptableNameThatDoesNotDecodeChangesNothing)
 {
-    const PictureFile picture(40, 30, juce::Colour(0xff305070));
-    loadAndWait(picture.getFile());
+    const auto picture = flatPictureFile(40, 30, juce::Colour(0xff305070));
+    ASSERT_TRUE(loadPictureAndWait(processor, picture));
     const auto shown = processor.picture();
 
-    const juce::TemporaryFile notAPicture(".png");
-    notAPicture.getFile().replaceWithText("not a picture");
-    const juce::TemporaryFile folderFile(".png");
-    const auto folder = folderFile.getFile();
+    const auto notAPicture = temp.file("notes.png");
+    notAPicture.replaceWithText("not a picture");
+    const auto folder = temp.file("pictures.png");
     ASSERT_TRUE(folder.createDirectory());
     folder.getChildFile("readme").replaceWithText("a file in a folder named like a picture");
 
@@ -125,8 +122,8 @@ TEST_F(ImageLoading, AnAcceptableNameThatDoesNotDecodeChangesNothing)
     ASSERT_NE(display, nullptr);
     EXPECT_FALSE(
         display->isInterestedInFileDrag(juce::StringArray(folder.getChildFile("readme").getFullPathName())));
-    for (const auto& path : {notAPicture.getFile().getFullPathName(), folder.getFullPathName(),
-                             juce::String("/nowhere/missing.jpg")})
+    for (const auto& path :
+         {notAPicture.getFullPathName(), folder.getFullPathName(), juce::String("/nowhere/missing.jpg")})
     {
         display->filesDropped(juce::StringArray(path), 10, 10);
         pumpMessages();
@@ -134,7 +131,6 @@ TEST_F(ImageLoading, AnAcceptableNameThatDoesNotDecodeChangesNothing)
         EXPECT_TRUE(processor.picture() == shown) << path;
         EXPECT_EQ(statusText(), "Image loaded") << path;
     }
-    folder.deleteRecursively();
 }
 
 TEST_F(ImageLoading, ClosingTheEditorWhileTheChooserIsOpenIsSafe)
@@ -177,15 +173,14 @@ TEST_F(ImageLoading, AnalyseWithoutAPictureDoesNothing)
 
 TEST_F(ImageLoading, AnalyseRunsTheLoadedPictureAgainInTheCurrentMode)
 {
-    const PictureFile picture(32, 32, juce::Colour(0xff102030));
-    loadAndWait(picture.getFile());
+    const auto picture = flatPictureFile(32, 32, juce::Colour(0xff102030));
+    ASSERT_TRUE(loadPictureAndWait(processor, picture));
     processor.adoptResult({});
     setFromHost("analysisMode", 2.0f);
     componentAt<juce::TextButton>(*editor, 186, 446)->triggerClick();
-    for (int i = 0; i < 200 && !processor.activeResult().valid; ++i)
-        pumpMessages(10);
+    EXPECT_TRUE(waitForAnalysis(processor));
     EXPECT_TRUE(processor.activeResult().valid);
 }
 
 } // namespace
-} // namespace quellora::test
+} // namespace quellora::testing

@@ -3,7 +3,7 @@
 
 #include "gui/QuelloraLookAndFeel.h"
 
-namespace quellora::test
+namespace quellora::testing
 {
 namespace
 {
@@ -67,4 +67,4 @@ TEST(LookAndFeel, KnobAtZeroShowsTrackBodyAndPointerAtTheStart)
 }
 
 } // namespace
-} // namespace quellora::test
+} // namespace quellora::testing

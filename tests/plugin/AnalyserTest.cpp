@@ -1,12 +1,16 @@
-#include "ProcessorTestSupport.h"
 #include "dsp/EngineSettings.h"
+#include "support/MessagePump.h"
+#include "support/ProcessorHelpers.h"
+#include "support/RecordChecks.h"
+#include "support/TempFolder.h"
+#include "support/TestPictures.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 
 using namespace quellora;
-using namespace quellora::test;
+using namespace quellora::testing;
 
 namespace
 {
@@ -41,9 +45,7 @@ struct SlowAnalysis
 
 juce::Image flatPicture()
 {
-    juce::Image picture(juce::Image::RGB, 16, 16, true);
-    picture.clear(picture.getBounds(), juce::Colours::darkgrey);
-    return picture;
+    return makeFlatPicture(16, 16, juce::Colours::darkgrey, juce::Image::RGB);
 }
 
 } // namespace
@@ -64,7 +66,7 @@ TEST(Analyser, BurstOfJobsPublishesOnlyTheLast)
                              marks.push_back(r.overlayCentre);
                          });
 
-    ASSERT_TRUE(pumpMessagesUntil([&] { return !published.empty() && !analyser.isThreadRunning(); }));
+    ASSERT_TRUE(pumpUntil([&] { return !published.empty() && !analyser.isThreadRunning(); }));
     pumpMessages(50);
     EXPECT_EQ(published, std::vector<int>{3});
     EXPECT_EQ(marks, std::vector<float>{3.0f});
@@ -87,22 +89,22 @@ TEST(Analyser, ProgressReadsZeroThenFiveHundredthsThenOne)
                      });
     const auto first = analyser.getProgress();
     EXPECT_TRUE(first == 0.0f || first == 0.05f);
-    ASSERT_TRUE(pumpMessagesUntil([&] { return slow.started.load() > 0; }));
+    ASSERT_TRUE(pumpUntil([&] { return slow.started.load() > 0; }));
     EXPECT_FLOAT_EQ(analyser.getProgress(), 0.05f);
-    ASSERT_TRUE(pumpMessagesUntil([&] { return done; }));
+    ASSERT_TRUE(pumpUntil([&] { return done; }));
     EXPECT_FLOAT_EQ(analyser.getProgress(), 1.0f);
 }
 
 TEST(Analyser, DestroyingTheProcessorDuringAnAnalysisWaitsAndDeliversNothing)
 {
     TempFolder temp;
-    const auto picture = writeFlatPng(temp.file("p.png"), 16, 16, juce::Colours::red);
+    const auto picture = writePng(makeFlatPicture(16, 16, juce::Colours::red), temp.file("p.png"));
     SlowAnalysis slow;
     {
         QuelloraProcessor processor;
         processor.setModeAnalysis(slow.function());
         processor.loadImageFile(picture);
-        ASSERT_TRUE(pumpMessagesUntil([&] { return slow.started.load() > 0; }));
+        ASSERT_TRUE(pumpUntil([&] { return slow.started.load() > 0; }));
         EXPECT_TRUE(processor.activity().analysing);
     }
     // The superseded job stopped at its exit check and published nothing.
@@ -113,12 +115,12 @@ TEST(Analyser, DestroyingTheProcessorDuringAnAnalysisWaitsAndDeliversNothing)
 TEST(Analyser, ResultInFlightNeverReachesADestroyedProcessor)
 {
     TempFolder temp;
-    const auto picture = writeFlatPng(temp.file("p.png"), 16, 16, juce::Colours::red);
+    const auto picture = writePng(makeFlatPicture(16, 16, juce::Colours::red), temp.file("p.png"));
     {
         QuelloraProcessor processor;
         processor.loadImageFile(picture);
         // Let the job finish and post its message, then destroy before delivery.
-        ASSERT_TRUE(pumpMessagesUntil([&] { return !processor.activity().analysing; }, 5000));
+        ASSERT_TRUE(pumpUntil([&] { return !processor.activity().analysing; }, 5000));
         juce::Thread::sleep(20);
     }
     pumpMessages(100); // delivers into the guard, not into freed memory
@@ -128,17 +130,16 @@ TEST(Analyser, ResultInFlightNeverReachesADestroyedProcessor)
 TEST(Analyser, LoadingASecondPictureDuringAnAnalysisPublishesOnlyTheSecond)
 {
     TempFolder temp;
-    const auto first = writeFlatPng(temp.file("first.png"), 16, 16, juce::Colours::red);
-    const auto second = writeFlatPng(temp.file("second.png"), 20, 10, juce::Colours::blue);
+    const auto first = writePng(makeFlatPicture(16, 16, juce::Colours::red), temp.file("first.png"));
+    const auto second = writePng(makeFlatPicture(20, 10, juce::Colours::blue), temp.file("second.png"));
     QuelloraProcessor processor;
     SlowAnalysis slow;
     processor.setModeAnalysis(slow.function());
 
     processor.loadImageFile(first);
-    ASSERT_TRUE(pumpMessagesUntil([&] { return slow.started.load() == 1; }));
-    test::setParameter(processor, "analysisMode", 3.0f);
-    processor.loadImageFile(second);
-    ASSERT_TRUE(waitForActiveResult(processor));
+    ASSERT_TRUE(pumpUntil([&] { return slow.started.load() == 1; }));
+    setParameter(processor, "analysisMode", 3.0f);
+    ASSERT_TRUE(loadPictureAndWait(processor, second));
     pumpMessages(50);
     EXPECT_EQ(slow.finished.load(), 1);
     EXPECT_FLOAT_EQ(processor.activeResult().overlayCentre, 3.0f);
@@ -149,21 +150,20 @@ TEST(Analyser, LoadingASecondPictureDuringAnAnalysisPublishesOnlyTheSecond)
 TEST(Analyser, ModeChangeTakesEffectOnlyWithReanalyse)
 {
     TempFolder temp;
-    const auto picture = writeFlatPng(temp.file("p.png"), 16, 16, juce::Colours::green);
+    const auto picture = writePng(makeFlatPicture(16, 16, juce::Colours::green), temp.file("p.png"));
     QuelloraProcessor processor;
     SlowAnalysis slow;
     slow.durationMs = 20;
     processor.setModeAnalysis(slow.function());
-    processor.loadImageFile(picture);
-    ASSERT_TRUE(waitForActiveResult(processor));
+    ASSERT_TRUE(loadPictureAndWait(processor, picture));
     EXPECT_FLOAT_EQ(processor.activeResult().overlayCentre, 0.0f);
 
-    test::setParameter(processor, "analysisMode", 1.0f);
+    setParameter(processor, "analysisMode", 1.0f);
     pumpMessages(100);
     EXPECT_EQ(slow.started.load(), 1);
 
     processor.reanalyse();
-    ASSERT_TRUE(pumpMessagesUntil([&] { return processor.activeResult().overlayCentre == 1.0f; }));
+    ASSERT_TRUE(pumpUntil([&] { return processor.activeResult().overlayCentre == 1.0f; }));
     EXPECT_EQ(slow.started.load(), 2);
 }
 
@@ -175,31 +175,29 @@ TEST(Analyser, ReanalyseWithoutPictureAndFailedDecodesChangeNothing)
     EXPECT_FALSE(processor.activity().analysing);
     EXPECT_FLOAT_EQ(processor.activity().progress, 0.0f);
 
-    const auto good = writeFlatPng(temp.file("good.png"), 16, 16, juce::Colours::white);
-    processor.loadImageFile(good);
-    ASSERT_TRUE(waitForActiveResult(processor));
+    const auto good = writePng(makeFlatPicture(16, 16, juce::Colours::white), temp.file("good.png"));
+    ASSERT_TRUE(loadPictureAndWait(processor, good));
     const auto before = processor.activeResult();
 
     const auto text = temp.file("notes.png");
     text.replaceWithText("not a picture");
-    for (const auto& bad : {text, temp.file("missing.png"), temp.folder})
+    for (const auto& bad : {text, temp.file("missing.png"), temp.folder()})
     {
         processor.loadImageFile(bad);
         EXPECT_FALSE(processor.activity().analysing);
         EXPECT_EQ(processor.getImageFilePath(), good.getFullPathName());
         EXPECT_EQ(processor.picture().getWidth(), 16);
         const auto after = processor.activeResult();
-        EXPECT_EQ(std::memcmp(&after, &before, sizeof(before)), 0);
+        EXPECT_TRUE(sameBits(after, before));
     }
 }
 
 TEST(Analyser, TheDeliveredResultFeedsTheEngineSettings)
 {
     TempFolder temp;
-    const auto picture = writeFlatPng(temp.file("p.png"), 16, 16, juce::Colours::white);
+    const auto picture = writePng(makeFlatPicture(16, 16, juce::Colours::white), temp.file("p.png"));
     QuelloraProcessor processor;
-    processor.loadImageFile(picture);
-    ASSERT_TRUE(waitForActiveResult(processor));
+    ASSERT_TRUE(loadPictureAndWait(processor, picture));
     EXPECT_TRUE(processor.activeResult().valid);
 
     // With the influence at zero the record does not steer anything.

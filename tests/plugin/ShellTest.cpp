@@ -1,8 +1,9 @@
-#include "ProcessorTestSupport.h"
+#include "support/ProcessorHelpers.h"
 
 #include <gtest/gtest.h>
 
 using namespace quellora;
+using namespace quellora::testing;
 using Set = juce::AudioChannelSet;
 
 TEST(Shell, AcceptsStereoOutWithStereoOrNoInputOnly)
@@ -84,7 +85,7 @@ TEST(Shell, EmptyBlocksAreLeftUntouched)
 TEST(Shell, EditorOpensAtItsFixedSizeAndClosesRepeatedly)
 {
     QuelloraProcessor processor;
-    const auto before = test::saveState(processor);
+    const auto before = saveState(processor);
     for (int i = 0; i < 3; ++i)
     {
         std::unique_ptr<juce::AudioProcessorEditor> editor(processor.createEditorIfNeeded());
@@ -95,5 +96,5 @@ TEST(Shell, EditorOpensAtItsFixedSizeAndClosesRepeatedly)
         editor.reset();
         EXPECT_EQ(processor.getActiveEditor(), nullptr);
     }
-    EXPECT_EQ(test::saveState(processor), before);
+    EXPECT_EQ(saveState(processor), before);
 }

@@ -1,11 +1,13 @@
-#include "ProcessorTestSupport.h"
-
 #include "analysis/AnalysisModes.h"
+#include "support/MessagePump.h"
+#include "support/ProcessorHelpers.h"
+#include "support/TempFolder.h"
+#include "support/TestPictures.h"
 
 #include <gtest/gtest.h>
 
 using namespace quellora;
-using namespace quellora::test;
+using namespace quellora::testing;
 
 namespace
 {
@@ -93,7 +95,7 @@ TEST(State, BlockIsTheBinaryWrappedSingleLineXmlOfTheParameters)
 TEST(State, ImagePathIsSavedOnlyWhileThePictureFileExists)
 {
     TempFolder temp;
-    const auto picture = writeFlatPng(temp.file("grey.png"), 8, 8, juce::Colours::grey);
+    const auto picture = writePng(makeFlatPicture(8, 8, juce::Colours::grey), temp.file("grey.png"));
     QuelloraProcessor processor;
     processor.loadImageFile(picture);
     ASSERT_EQ(processor.getImageFilePath(), picture.getFullPathName());
@@ -109,7 +111,7 @@ TEST(State, ImagePathIsSavedOnlyWhileThePictureFileExists)
 TEST(State, BrokenBlocksChangeNothing)
 {
     TempFolder temp;
-    const auto picture = writeFlatPng(temp.file("grey.png"), 8, 8, juce::Colours::grey);
+    const auto picture = writePng(makeFlatPicture(8, 8, juce::Colours::grey), temp.file("grey.png"));
     QuelloraProcessor processor;
     setEveryParameterOffDefault(processor);
     processor.loadImageFile(picture);
@@ -172,12 +174,11 @@ TEST(State, RootNameIsNotCheckedAndParamsAreFoundById)
 TEST(State, RestoreWithMissingOrDirectoryPathKeepsThePicture)
 {
     TempFolder temp;
-    const auto picture = writeFlatPng(temp.file("grey.png"), 8, 8, juce::Colours::grey);
+    const auto picture = writePng(makeFlatPicture(8, 8, juce::Colours::grey), temp.file("grey.png"));
     QuelloraProcessor processor;
-    processor.loadImageFile(picture);
-    ASSERT_TRUE(waitForActiveResult(processor));
+    ASSERT_TRUE(loadPictureAndWait(processor, picture));
 
-    for (const auto& path : {temp.folder.getFullPathName(), temp.file("gone.png").getFullPathName(),
+    for (const auto& path : {temp.folder().getFullPathName(), temp.file("gone.png").getFullPathName(),
                              juce::String("relative/picture.png"), juce::String()})
     {
         QuelloraProcessor other;
@@ -200,15 +201,14 @@ TEST(State, RestoreWithMissingOrDirectoryPathKeepsThePicture)
 TEST(State, SavedStateRestoresInANewInstanceAndAnalysesThePictureAgainInTheSavedMode)
 {
     TempFolder temp;
-    const auto picture = writeFlatPng(temp.file("teal.png"), 32, 24, juce::Colour(0xff7fb5b5));
+    const auto picture = writePng(makeFlatPicture(32, 24, juce::Colour(0xff7fb5b5)), temp.file("teal.png"));
     juce::MemoryBlock block;
     std::vector<float> saved;
     {
         QuelloraProcessor source;
         setEveryParameterOffDefault(source);
         setParameter(source, "analysisMode", 2.0f);
-        source.loadImageFile(picture);
-        ASSERT_TRUE(waitForActiveResult(source));
+        ASSERT_TRUE(loadPictureAndWait(source, picture));
         block = saveState(source);
         saved = parameterValues(source);
     }
@@ -224,7 +224,7 @@ TEST(State, SavedStateRestoresInANewInstanceAndAnalysesThePictureAgainInTheSaved
     target.setStateInformation(block.getData(), (int)block.getSize());
     EXPECT_EQ(parameterValues(target), saved);
     EXPECT_EQ(target.getImageFilePath(), picture.getFullPathName());
-    ASSERT_TRUE(waitForActiveResult(target));
+    ASSERT_TRUE(waitForAnalysis(target));
     EXPECT_EQ(analysedMode, 2);
     EXPECT_EQ(target.picture().getWidth(), 32);
 
@@ -235,7 +235,7 @@ TEST(State, SavedStateRestoresInANewInstanceAndAnalysesThePictureAgainInTheSaved
 TEST(State, RestoreFromAnotherThreadLoadsThePictureOnTheMessageThread)
 {
     TempFolder temp;
-    const auto picture = writeFlatPng(temp.file("grey.png"), 8, 8, juce::Colours::grey);
+    const auto picture = writePng(makeFlatPicture(8, 8, juce::Colours::grey), temp.file("grey.png"));
     QuelloraProcessor source;
     source.loadImageFile(picture);
     const auto block = saveState(source);
@@ -245,7 +245,7 @@ TEST(State, RestoreFromAnotherThreadLoadsThePictureOnTheMessageThread)
     hostThread.join();
     // Nothing the editor reads has changed yet: the load waits for the message thread.
     EXPECT_FALSE(target.picture().isValid());
-    ASSERT_TRUE(waitForActiveResult(target));
+    ASSERT_TRUE(waitForAnalysis(target));
     EXPECT_TRUE(target.picture().isValid());
     EXPECT_EQ(target.getImageFilePath(), picture.getFullPathName());
 }

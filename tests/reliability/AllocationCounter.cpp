@@ -185,7 +185,7 @@ void operator delete[](void* pointer, const std::nothrow_t&) noexcept
     release(pointer);
 }
 
-namespace quellora::reliability
+namespace quellora::testing
 {
 
 AllocationCounts allocationCountsOfThisThread() noexcept
@@ -214,4 +214,4 @@ AllocationCounts ScopedAllocationWatch::counts() const noexcept
     return {now.allocations - start.allocations, now.frees - start.frees};
 }
 
-} // namespace quellora::reliability
+} // namespace quellora::testing

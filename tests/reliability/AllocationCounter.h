@@ -3,7 +3,7 @@
 #include <atomic>
 #include <cstddef>
 
-namespace quellora::reliability
+namespace quellora::testing
 {
 
 // Counts the heap calls (allocations and frees) that the current thread makes while a
@@ -31,4 +31,4 @@ private:
     AllocationCounts start;
 };
 
-} // namespace quellora::reliability
+} // namespace quellora::testing

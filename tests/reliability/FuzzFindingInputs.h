@@ -2,7 +2,7 @@
 
 // Inputs the fuzzers found, byte for byte.
 
-namespace quellora::reliability
+namespace quellora::testing
 {
 
 // A PNG whose damaged sBIT chunk made libpng report an error through a handler that returns.
@@ -143,4 +143,4 @@ inline const unsigned char stateThatHungTheXmlParser[] = {
     0x69, 0x73, 0x4d, 0x6f, 0x64, 0x65, 0x22, 0x20, 0x76, 0x61, 0x6c, 0x75, 0x65, 0x3d, 0x22, 0x30, 0x2e,
     0x30, 0x22, 0x2f, 0x76, 0x61, 0x6c, 0x75, 0x65};
 
-} // namespace quellora::reliability
+} // namespace quellora::testing

@@ -14,7 +14,7 @@
 #include <thread>
 
 using namespace quellora;
-using namespace quellora::reliability;
+using namespace quellora::testing;
 
 namespace
 {
@@ -29,8 +29,7 @@ const unsigned char onePixelGif[] = {0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x01, 0
 // past the end of its string on such a block.
 juce::MemoryBlock stateWithBrokenUtf8(QuelloraProcessor& processor)
 {
-    juce::MemoryBlock block;
-    processor.getStateInformation(block);
+    auto block = saveState(processor);
     auto* bytes = static_cast<unsigned char*>(block.getData());
     for (size_t i = block.getSize() / 2; i < block.getSize() / 2 + 24; ++i)
         bytes[i] = 0xff;
@@ -126,8 +125,7 @@ TEST(FuzzFindings, StatesThatHungTheXmlParserAreRefused)
     EXPECT_NEAR(processor.getParameterValue(wetDryMix), 61.0f, 1e-3f);
 
     // The declaration a saved state starts with is still read.
-    juce::MemoryBlock saved;
-    processor.getStateInformation(saved);
+    const auto saved = saveState(processor);
     setParameter(processor, wetDryMix, 10.0f);
     processor.setStateInformation(saved.getData(), (int)saved.getSize());
     EXPECT_NEAR(processor.getParameterValue(wetDryMix), 61.0f, 1e-3f);

@@ -7,7 +7,7 @@
 #include <random>
 
 using namespace quellora;
-using namespace quellora::reliability;
+using namespace quellora::testing;
 
 namespace
 {

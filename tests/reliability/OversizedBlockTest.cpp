@@ -6,7 +6,7 @@
 #include <random>
 
 using namespace quellora;
-using namespace quellora::reliability;
+using namespace quellora::testing;
 
 // Some hosts send a block longer than the maximum they prepared. Through VST3 that cannot
 // reach the processor safely (JUCE 7.0.5's wrapper overruns its own scratch buffer first), but

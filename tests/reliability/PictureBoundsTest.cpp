@@ -2,6 +2,7 @@
 // decoder doing work or taking memory far beyond that picture.
 #include "ReliabilityFixtures.h"
 #include "analysis/ImageDecoding.h"
+#include "support/JpegBytes.h"
 
 #include <gtest/gtest.h>
 #include <cstdio>
@@ -11,7 +12,7 @@
 #include <vector>
 
 using namespace quellora;
-using namespace quellora::reliability;
+using namespace quellora::testing;
 
 namespace
 {
@@ -340,48 +341,32 @@ namespace
 // refinementsPerCoefficient; 0 gives libjpeg's own progressive script.
 juce::MemoryBlock progressiveJpeg(int refinementsPerCoefficient)
 {
-    jpeg_compress_struct info{};
-    jpeg_error_mgr errors{};
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = 8;
-    info.image_height = 8;
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&info);
     std::vector<jpeg_scan_info> scans;
-    if (refinementsPerCoefficient == 0)
-        jpeg_simple_progression(&info);
-    else
-    {
-        scans.push_back({3, {0, 1, 2, 0}, 0, 0, 0, 0});
-        for (int component = 0; component < 3; ++component)
-            for (int k = 1; k < 64; ++k)
+    return encodeJpeg(
+        8, 8, 3, JCS_RGB,
+        [&](jpeg_compress_struct& info)
+        {
+            if (refinementsPerCoefficient == 0)
             {
-                scans.push_back({1, {component, 0, 0, 0}, k, k, 0, refinementsPerCoefficient});
-                for (int al = refinementsPerCoefficient; al > 0; --al)
-                    scans.push_back({1, {component, 0, 0, 0}, k, k, al, al - 1});
+                jpeg_simple_progression(&info);
+                return;
             }
-        info.scan_info = scans.data();
-        info.num_scans = (int)scans.size();
-    }
-    jpeg_start_compress(&info, TRUE);
-    std::vector<unsigned char> row(8 * 3);
-    while (info.next_scanline < 8)
-    {
-        for (size_t i = 0; i < row.size(); ++i)
-            row[i] = (unsigned char)(i * 11 + info.next_scanline * 29);
-        JSAMPROW rows[] = {row.data()};
-        jpeg_write_scanlines(&info, rows, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    juce::MemoryBlock block(buffer, size);
-    free(buffer);
-    return block;
+            scans.push_back({3, {0, 1, 2, 0}, 0, 0, 0, 0});
+            for (int component = 0; component < 3; ++component)
+                for (int k = 1; k < 64; ++k)
+                {
+                    scans.push_back({1, {component, 0, 0, 0}, k, k, 0, refinementsPerCoefficient});
+                    for (int al = refinementsPerCoefficient; al > 0; --al)
+                        scans.push_back({1, {component, 0, 0, 0}, k, k, al, al - 1});
+                }
+            info.scan_info = scans.data();
+            info.num_scans = (int)scans.size();
+        },
+        [](int y, JSAMPLE* row)
+        {
+            for (int i = 0; i < 8 * 3; ++i)
+                row[i] = (unsigned char)(i * 11 + y * 29);
+        });
 }
 
 } // namespace
@@ -403,26 +388,26 @@ TEST(PictureBounds, JpegWithThousandsOfScansIsRefused)
 // path as they were, a top-down BMP replaces them.
 TEST(PictureBounds, TheProcessorKeepsItsPictureWhenAFileIsRefused)
 {
-    TemporaryFolder folder;
-    const auto good = writePng(makePicture(5, 24, 16), folder.getChildFile("good.png"));
+    TempFolder folder;
+    const auto good = writePng(makePicture(5, 24, 16), folder.file("good.png"));
     QuelloraProcessor processor;
     processor.loadImageFile(good);
     ASSERT_TRUE(processor.picture().isValid());
 
     const auto lying =
         bmpWith(fields([](auto& f) { f.width = 33, f.height = 2097169, f.compression = 0x80000000u; }));
-    const auto lyingFile = folder.getChildFile("lying.bmp");
+    const auto lyingFile = folder.file("lying.bmp");
     ASSERT_TRUE(lyingFile.replaceWithData(lying.getData(), lying.getSize()));
     processor.loadImageFile(lyingFile);
     EXPECT_EQ(processor.getImageFilePath(), good.getFullPathName());
     EXPECT_EQ(processor.picture().getWidth(), 24);
 
     const auto topDown = bmpWith(fields([](auto& f) { f.height = -4; }));
-    const auto topDownFile = folder.getChildFile("top-down.bmp");
+    const auto topDownFile = folder.file("top-down.bmp");
     ASSERT_TRUE(topDownFile.replaceWithData(topDown.getData(), topDown.getSize()));
     processor.loadImageFile(topDownFile);
     EXPECT_EQ(processor.getImageFilePath(), topDownFile.getFullPathName());
     EXPECT_EQ(processor.picture().getWidth(), 4);
     EXPECT_EQ(processor.picture().getHeight(), 4);
-    EXPECT_TRUE(settleAnalysis(processor));
+    EXPECT_TRUE(waitForAnalysis(processor));
 }

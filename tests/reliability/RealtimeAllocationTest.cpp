@@ -6,7 +6,7 @@
 #include <random>
 
 using namespace quellora;
-using namespace quellora::reliability;
+using namespace quellora::testing;
 
 namespace
 {
@@ -158,8 +158,8 @@ TEST(RealtimeAllocation, ProcessBlockNeverAllocatesAcrossPrepareExtremesShimmerA
 
 TEST(RealtimeAllocation, PictureResultArrivingMidStreamDoesNotAllocateInTheCallback)
 {
-    TemporaryFolder folder;
-    const auto file = writePng(makePicture(7, 96, 64), folder.getChildFile("mid-stream.png"));
+    TempFolder folder;
+    const auto file = writePng(makePicture(7, 96, 64), folder.file("mid-stream.png"));
     ASSERT_TRUE(file.existsAsFile());
 
     QuelloraProcessor processor;
@@ -176,17 +176,17 @@ TEST(RealtimeAllocation, PictureResultArrivingMidStreamDoesNotAllocateInTheCallb
     player.play(48000 * 2,
                 [&](int block)
                 {
-                    juce::MessageManager::getInstance()->runDispatchLoopUntil(1);
+                    pumpMessages(1);
                     if (block % 40 == 39)
                     {
                         setParameter(processor, analysisMode, (float)(++mode % 4));
                         processor.reanalyse();
                     }
                 });
-    ASSERT_TRUE(settleAnalysis(processor));
+    ASSERT_TRUE(waitForAnalysis(processor));
     player.play(8192);
 
-    EXPECT_TRUE(copyActiveResult(processor).valid);
+    EXPECT_TRUE(processor.activeResult().valid);
     EXPECT_EQ(player.allocations, 0);
     EXPECT_EQ(player.frees, 0);
 }

@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 
 using namespace quellora;
-using namespace quellora::reliability;
+using namespace quellora::testing;
 
 namespace
 {
@@ -21,26 +21,26 @@ struct SpecialFile
 
 // A FIFO blocks a reader for ever, /dev/zero never ends, a folder is no picture: none of
 // them may be read, and refusing them must be immediate.
-std::vector<SpecialFile> specialFiles(const TemporaryFolder& folder)
+std::vector<SpecialFile> specialFiles(const TempFolder& folder)
 {
-    const auto fifo = folder.getChildFile("waiting.png");
+    const auto fifo = folder.file("waiting.png");
     ::mkfifo(fifo.getFullPathName().toRawUTF8(), 0600);
-    const auto linkToZero = folder.getChildFile("zero.png");
+    const auto linkToZero = folder.file("zero.png");
     juce::File("/dev/zero").createSymbolicLink(linkToZero, true);
-    const auto directory = folder.getChildFile("pictures.png");
+    const auto directory = folder.file("pictures.png");
     directory.createDirectory();
     return {{"fifo", fifo},
             {"/dev/zero", juce::File("/dev/zero")},
             {"link to /dev/zero", linkToZero},
             {"folder", directory},
-            {"missing", folder.getChildFile("missing.png")}};
+            {"missing", folder.file("missing.png")}};
 }
 
 } // namespace
 
 TEST(SpecialFiles, AreRefusedWithoutReadingThem)
 {
-    TemporaryFolder folder;
+    TempFolder folder;
     for (const auto& special : specialFiles(folder))
     {
         SCOPED_TRACE(special.name);
@@ -56,10 +56,10 @@ TEST(SpecialFiles, AreRefusedWithoutReadingThem)
 
 TEST(SpecialFiles, RegularFilesAreReadUpToTheirBound)
 {
-    TemporaryFolder folder;
-    const auto file = folder.getChildFile("bytes.bin");
+    TempFolder folder;
+    const auto file = folder.file("bytes.bin");
     ASSERT_TRUE(file.replaceWithText("0123456789"));
-    const auto link = folder.getChildFile("link.bin");
+    const auto link = folder.file("link.bin");
     ASSERT_TRUE(file.createSymbolicLink(link, true));
 
     juce::MemoryBlock contents;
@@ -75,8 +75,8 @@ TEST(SpecialFiles, RegularFilesAreReadUpToTheirBound)
 // parameters apply and the picture stays as it was.
 TEST(SpecialFiles, AStateNamingOneKeepsThePicture)
 {
-    TemporaryFolder folder;
-    const auto picture = writePng(makePicture(3, 32, 32), folder.getChildFile("good.png"));
+    TempFolder folder;
+    const auto picture = writePng(makePicture(3, 32, 32), folder.file("good.png"));
     for (const auto& special : specialFiles(folder))
     {
         SCOPED_TRACE(special.name);
@@ -96,6 +96,6 @@ TEST(SpecialFiles, AStateNamingOneKeepsThePicture)
         // Nor does a save write the special file's path back.
         processor.loadImageFile(special.file);
         EXPECT_EQ(processor.getImageFilePath(), picture.getFullPathName());
-        settleAnalysis(processor);
+        waitForAnalysis(processor);
     }
 }

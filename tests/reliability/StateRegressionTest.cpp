@@ -7,7 +7,7 @@
 #include <cmath>
 
 using namespace quellora;
-using namespace quellora::reliability;
+using namespace quellora::testing;
 
 namespace
 {

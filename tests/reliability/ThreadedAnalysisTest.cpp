@@ -1,4 +1,4 @@
-#include "HostXErrors.h"
+#include "support/HostXErrors.h"
 #include "ReliabilityFixtures.h"
 #include "analysis/ImageDecoding.h"
 #include "update/VersionChecker.h"
@@ -10,7 +10,7 @@
 #include <thread>
 
 using namespace quellora;
-using namespace quellora::reliability;
+using namespace quellora::testing;
 
 namespace
 {
@@ -71,12 +71,12 @@ struct Pictures
         for (unsigned i = 0; i < 4; ++i)
         {
             files.push_back(writePng(makePicture(i + 1, 120 + 40 * (int)i, 90 + 20 * (int)i),
-                                     folder.getChildFile("picture" + juce::String(i) + ".png")));
+                                     folder.file("picture" + juce::String(i) + ".png")));
             // What the processor will see: the file as the product decodes it.
             images.push_back(decodeImageFile(files.back()));
         }
     }
-    TemporaryFolder folder;
+    TempFolder folder;
     std::vector<juce::Image> images;
     std::vector<juce::File> files;
 };
@@ -121,12 +121,12 @@ TEST(ThreadedAnalysis, BurstOfJobsPublishesOnlyTheLastOne)
                 processor.loadImageFile(pictures.files[(size_t)lastPicture]);
             }
             if (job % 5 == 0)
-                juce::MessageManager::getInstance()->runDispatchLoopUntil(1);
+                pumpMessages(1);
         }
-        ASSERT_TRUE(settleAnalysis(processor));
+        ASSERT_TRUE(waitForAnalysis(processor));
         SCOPED_TRACE("round " + juce::String(round));
-        EXPECT_TRUE(sameRecord(copyActiveResult(processor),
-                               expectedRecord(pictures.images[(size_t)lastPicture], lastMode)));
+        EXPECT_TRUE(sameBits(processor.activeResult(),
+                             expectedRecord(pictures.images[(size_t)lastPicture], lastMode)));
         EXPECT_EQ(processor.getImageFilePath(), pictures.files[(size_t)lastPicture].getFullPathName());
     }
     audio.stop();
@@ -158,15 +158,14 @@ TEST(ThreadedAnalysis, StateRestoreDuringAnalysisEndsOnTheRestoredPicture)
             host.join();
         }
         // Saving while the analysis runs reads the path under its lock.
-        juce::MemoryBlock saved;
-        processor.getStateInformation(saved);
+        const auto saved = saveState(processor);
         EXPECT_GT(saved.getSize(), 8u);
 
         ASSERT_TRUE(
             pumpUntil([&] { return processor.getImageFilePath() == pictures.files[to].getFullPathName(); }));
-        ASSERT_TRUE(settleAnalysis(processor));
+        ASSERT_TRUE(waitForAnalysis(processor));
         SCOPED_TRACE("round " + juce::String(round));
-        EXPECT_TRUE(sameRecord(copyActiveResult(processor), expectedRecord(pictures.images[to], round % 4)));
+        EXPECT_TRUE(sameBits(processor.activeResult(), expectedRecord(pictures.images[to], round % 4)));
     }
     audio.stop();
     EXPECT_FALSE(audio.sawNonFinite.load());
@@ -181,11 +180,11 @@ TEST(ThreadedAnalysis, DestroyingTheProcessorDuringAnalysisIsSafe)
         auto processor = std::make_unique<QuelloraProcessor>();
         processor->loadImageFile(pictures.files[(size_t)i % 4]);
         if (i % 2 == 1)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil(1);
+            pumpMessages(1);
         processor.reset();
     }
     // Messages posted by the dead processors' analysers find their targets gone.
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(100);
+    pumpMessages(100);
     SUCCEED();
 }
 
@@ -199,8 +198,7 @@ TEST(ThreadedEditor, OpeningAndClosingTheEditorDuringAnalysisLeavesTheProcessorI
     auto& pictures = playing.pictures;
     auto& audio = *playing.audio;
     setParameter(processor, decayTime, 7.0f);
-    juce::MemoryBlock before;
-    processor.getStateInformation(before);
+    const auto before = saveState(processor);
 
     for (int round = 0; round < 8; ++round)
     {
@@ -209,19 +207,18 @@ TEST(ThreadedEditor, OpeningAndClosingTheEditorDuringAnalysisLeavesTheProcessorI
         ASSERT_NE(editor, nullptr);
         editor->addToDesktop(juce::ComponentPeer::windowIsTemporary);
         editor->setVisible(true);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(round % 2 == 0 ? 5 : 60);
+        pumpMessages(round % 2 == 0 ? 5 : 60);
         processor.reanalyse();
         editor->setVisible(false);
         editor.reset();
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(2);
+        pumpMessages(2);
     }
-    ASSERT_TRUE(settleAnalysis(processor));
+    ASSERT_TRUE(waitForAnalysis(processor));
     EXPECT_EQ(processor.getActiveEditor(), nullptr);
-    EXPECT_TRUE(sameRecord(copyActiveResult(processor), expectedRecord(pictures.images[3], 0)));
+    EXPECT_TRUE(sameBits(processor.activeResult(), expectedRecord(pictures.images[3], 0)));
 
     // Parameters are as they were: only the picture path was added.
-    juce::MemoryBlock after;
-    processor.getStateInformation(after);
+    const auto after = saveState(processor);
     auto treeBefore = juce::ValueTree::fromXml(
         *juce::AudioProcessor::getXmlFromBinary(before.getData(), (int)before.getSize()));
     auto treeAfter = juce::ValueTree::fromXml(
@@ -257,10 +254,10 @@ TEST(ThreadedVersionCheck, CheckRacingDestructionTouchesNothingAfterwards)
         auto checker = std::make_unique<VersionChecker>(base, true);
         checker->checkNow();
         if (i % 3 == 1)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil(i);
+            pumpMessages(i);
         checker.reset();
     }
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(300);
+    pumpMessages(300);
 
     // A checker that lives through its failed check keeps its outcome and can check again.
     VersionChecker survivor(base, true);
@@ -268,5 +265,5 @@ TEST(ThreadedVersionCheck, CheckRacingDestructionTouchesNothingAfterwards)
     EXPECT_FALSE(survivor.isCheckRunning());
     EXPECT_EQ(survivor.getStatus(), VersionChecker::Status::upToDate);
     survivor.checkNow();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+    pumpMessages(50);
 }

@@ -3,10 +3,11 @@
 
 #include "analysis/AnalysisModes.h"
 #include "analysis/ImageDecoding.h"
+#include "support/RecordChecks.h"
 
 #include <gtest/gtest.h>
 
-namespace quellora::test
+namespace quellora::testing
 {
 namespace
 {
@@ -37,7 +38,7 @@ void expectFlag(const juce::var& json, const char* field, bool expected)
 
 TEST(AnalyseJson, CarriesEveryFieldOfTheRecordOfEachMode)
 {
-    ScratchFolder folder;
+    TempFolder folder;
     writeTestPicture(folder.file("picture.png"));
     const auto picture = decodeImageFile(folder.file("picture.png")).convertedToFormat(juce::Image::ARGB);
 
@@ -50,9 +51,7 @@ TEST(AnalyseJson, CarriesEveryFieldOfTheRecordOfEachMode)
         const auto json = juce::JSON::parse(run.output);
         ASSERT_TRUE(json.isObject()) << run.output;
 
-        auto expected = analyseMode(mode, picture, ExitCheck());
-        deriveLineData(picture, expected);
-        expected.valid = true;
+        const auto expected = expectedRecord(picture, mode);
 
         expectNumber(json, "overlayCentre", expected.overlayCentre);
         expectNumber(json, "diffusion", expected.diffusion);
@@ -74,7 +73,7 @@ TEST(AnalyseJson, CarriesEveryFieldOfTheRecordOfEachMode)
 
 TEST(AnalyseJson, ModeByIndexGivesTheSameRecordAsByName)
 {
-    ScratchFolder folder;
+    TempFolder folder;
     writeTestPicture(folder.file("picture.png"));
     const auto byName = runCli({"--analyse", folder.path("picture.png"), "--mode", "textural"}, false);
     const auto byIndex = runCli({"--analyse", folder.path("picture.png"), "--mode", "3"}, false);
@@ -83,4 +82,4 @@ TEST(AnalyseJson, ModeByIndexGivesTheSameRecordAsByName)
 }
 
 } // namespace
-} // namespace quellora::test
+} // namespace quellora::testing

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <functional>
 
-namespace quellora::test
+namespace quellora::testing
 {
 namespace
 {
@@ -24,8 +24,7 @@ enum class Kind
     flac
 };
 
-juce::File writeInput(const ScratchFolder& folder, Kind kind, double sampleRate = rate,
-                      bool silentEnd = false)
+juce::File writeInput(const TempFolder& folder, Kind kind, double sampleRate = rate, bool silentEnd = false)
 {
     auto audio = makeTestSignal(2, frames, sampleRate, 5);
     if (silentEnd)
@@ -120,7 +119,7 @@ TEST(DamagedInput, RendersWhatTheFileHoldsAndSaysSo)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        ScratchFolder folder;
+        TempFolder folder;
         const auto input = writeInput(folder, c.kind);
         c.huge ? claimHugeLength(input, c.kind) : cutToHalf(input);
 
@@ -151,7 +150,7 @@ TEST(DamagedInput, IntactFilesRenderInFullWithoutAWarning)
     for (const auto kind : {Kind::wav24, Kind::wavFloat, Kind::aiff, Kind::flac})
     {
         SCOPED_TRACE((int)kind);
-        ScratchFolder folder;
+        TempFolder folder;
         // Digital silence at the end, as a decoder that ran out of data gives.
         const auto input = writeInput(folder, kind, rate, true);
         const auto run = runCli({input.getFullPathName(), "-o", folder.path("out.wav")});
@@ -181,7 +180,7 @@ TEST(DamagedInput, SampleRatesOutsideWhatCanBeRenderedAreRefused)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        ScratchFolder folder;
+        TempFolder folder;
         const auto input = writeInput(folder, c.kind, c.fileRate);
         ASSERT_TRUE(input.existsAsFile());
         const auto before = folder.listFiles();
@@ -214,4 +213,4 @@ TEST(DamagedInput, SamplesSmallerThanAByteAreRefused)
 }
 
 } // namespace
-} // namespace quellora::test
+} // namespace quellora::testing

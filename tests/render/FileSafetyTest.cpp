@@ -2,6 +2,7 @@
 // whatever the spelling of the paths, and a failed or interrupted write leaves the old file
 // as it was and no temporary behind.
 #include "RenderFixtures.h"
+#include "support/ProcessorHelpers.h"
 
 #include "core/RegularFile.h"
 
@@ -17,13 +18,13 @@
 
 extern char** environ;
 
-namespace quellora::test
+namespace quellora::testing
 {
 namespace
 {
 
 // Every file under a folder with its bytes, to show that nothing changed.
-std::map<juce::String, juce::MemoryBlock> snapshot(const ScratchFolder& folder)
+std::map<juce::String, juce::MemoryBlock> snapshot(const TempFolder& folder)
 {
     std::map<juce::String, juce::MemoryBlock> files;
     for (const auto& name : folder.listFiles())
@@ -32,7 +33,7 @@ std::map<juce::String, juce::MemoryBlock> snapshot(const ScratchFolder& folder)
     return files;
 }
 
-bool hasTemporaryFile(const ScratchFolder& folder)
+bool hasTemporaryFile(const TempFolder& folder)
 {
     for (const auto& name : folder.listFiles())
         if (name.startsWith(".") || name.contains("/."))
@@ -43,13 +44,11 @@ bool hasTemporaryFile(const ScratchFolder& folder)
 juce::MemoryBlock freshState()
 {
     QuelloraProcessor processor;
-    juce::MemoryBlock block;
-    processor.getStateInformation(block);
-    return block;
+    return saveState(processor);
 }
 
 // "@name" is a file in the folder, "~name" the same file reached through a link to the folder.
-juce::StringArray resolve(const juce::StringArray& arguments, const ScratchFolder& folder,
+juce::StringArray resolve(const juce::StringArray& arguments, const TempFolder& folder,
                           const juce::File& linkToFolder)
 {
     juce::StringArray resolved;
@@ -107,7 +106,7 @@ TEST(FileSafety, NoRunReplacesAFileItReadsOrWritesTwice)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        ScratchFolder folder, links;
+        TempFolder folder, links;
         writeFloatWav(folder.file("in.wav"), makeTestSignal(2, 4000, 44100.0, 1), 44100.0);
         writeTestPicture(folder.file("pic.png"));
         writeTestPicture(folder.file("ir.png"));
@@ -133,7 +132,7 @@ TEST(FileSafety, NoRunReplacesAFileItReadsOrWritesTwice)
 
 TEST(FileSafety, AnotherSpellingOfANewFileIsStillOneNewFile)
 {
-    ScratchFolder folder, links;
+    TempFolder folder, links;
     writeFloatWav(folder.file("in.wav"), makeTestSignal(2, 4000, 44100.0, 1), 44100.0);
     const auto link = links.file("here");
     ASSERT_TRUE(folder.file("in.wav").getParentDirectory().createSymbolicLink(link, true));
@@ -179,7 +178,7 @@ TEST(FileSafety, AFullDiskFailsTheRunAndKeepsTheOldFile)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        ScratchFolder folder;
+        TempFolder folder;
         writeFloatWav(folder.file("in.wav"), makeTestSignal(2, 44100, 44100.0, 2), 44100.0);
         const juce::String old = "the good old file, still wanted";
         folder.file(c.target).replaceWithText(old);
@@ -200,7 +199,7 @@ TEST(FileSafety, ASignalDuringARenderLeavesNoTemporaryFile)
     for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP})
     {
         SCOPED_TRACE(signalNumber);
-        ScratchFolder folder;
+        TempFolder folder;
         // Long enough, in blocks of one sample, to be caught while it runs.
         writeFloatWav(folder.file("in.wav"), makeTestSignal(1, 48000 * 30, 48000.0, 3), 48000.0);
         folder.file("out.wav").replaceWithText("an earlier render");
@@ -238,4 +237,4 @@ TEST(FileSafety, ASignalDuringARenderLeavesNoTemporaryFile)
 }
 
 } // namespace
-} // namespace quellora::test
+} // namespace quellora::testing

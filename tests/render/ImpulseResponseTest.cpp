@@ -5,14 +5,14 @@
 
 #include <gtest/gtest.h>
 
-namespace quellora::test
+namespace quellora::testing
 {
 namespace
 {
 
 TEST(ImpulseResponse, WavIsTheProcessorsResponseAndAPlotLiesBesideIt)
 {
-    ScratchFolder folder;
+    TempFolder folder;
     const auto run = runCli({"--impulse-response", folder.path("ir.wav"), "--set", "decayTime=1.5", "--set",
                              "wetDryMix=100", "--sample-rate", "32000", "--bits", "32", "--block", "256"});
     ASSERT_EQ(run.exitCode, 0) << run.output;
@@ -42,4 +42,4 @@ TEST(ImpulseResponse, WavIsTheProcessorsResponseAndAPlotLiesBesideIt)
 }
 
 } // namespace
-} // namespace quellora::test
+} // namespace quellora::testing

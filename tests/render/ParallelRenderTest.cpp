@@ -3,14 +3,14 @@
 
 #include <gtest/gtest.h>
 
-namespace quellora::test
+namespace quellora::testing
 {
 namespace
 {
 
 TEST(ParallelRender, SameFilesAsOneAtATime)
 {
-    ScratchFolder folder;
+    TempFolder folder;
     writeTestPicture(folder.file("picture.png"));
     const juce::StringArray names{"alpha", "beta", "gamma", "delta"};
     juce::StringArray inputs;
@@ -50,7 +50,7 @@ TEST(ParallelRender, SameFilesAsOneAtATime)
 
 TEST(ParallelRender, ManyInputsStartingTogetherFillANewFolder)
 {
-    ScratchFolder folder;
+    TempFolder folder;
     juce::StringArray arguments;
     for (int i = 0; i < 8; ++i)
     {
@@ -66,7 +66,7 @@ TEST(ParallelRender, ManyInputsStartingTogetherFillANewFolder)
 
 TEST(ParallelRender, InputsThatWouldShareAnOutputNameAreRefused)
 {
-    ScratchFolder folder;
+    TempFolder folder;
     folder.file("a").createDirectory();
     folder.file("b").createDirectory();
     for (const auto* sub : {"a/take.wav", "b/take.wav"})
@@ -79,4 +79,4 @@ TEST(ParallelRender, InputsThatWouldShareAnOutputNameAreRefused)
 }
 
 } // namespace
-} // namespace quellora::test
+} // namespace quellora::testing

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-namespace quellora::test
+namespace quellora::testing
 {
 namespace
 {
@@ -15,7 +15,7 @@ struct Case
     juce::StringArray expectedFragments;
 };
 
-juce::StringArray resolve(const juce::StringArray& arguments, const ScratchFolder& folder)
+juce::StringArray resolve(const juce::StringArray& arguments, const TempFolder& folder)
 {
     juce::StringArray resolved;
     for (const auto& argument : arguments)
@@ -72,7 +72,7 @@ TEST(RenderErrors, ClearMessageNonZeroExitAndNothingWritten)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        ScratchFolder folder;
+        TempFolder folder;
         writeFloatWav(folder.file("in.wav"), makeTestSignal(2, 4000, 44100.0, 1), 44100.0);
         folder.file("text.wav").replaceWithText("this is not audio, nor a state block\n");
         folder.file("broken.png").replaceWithText("\x89PNG\r\n\x1a\n but then nothing useful");
@@ -89,7 +89,7 @@ TEST(RenderErrors, ClearMessageNonZeroExitAndNothingWritten)
 
 TEST(RenderErrors, AnUnwritableOutputFailsWithoutAPartialFile)
 {
-    ScratchFolder folder;
+    TempFolder folder;
     writeFloatWav(folder.file("in.wav"), makeTestSignal(2, 4000, 44100.0, 1), 44100.0);
     folder.file("blocked").replaceWithText("a file where a folder is needed");
     const auto before = folder.listFiles();
@@ -101,4 +101,4 @@ TEST(RenderErrors, AnUnwritableOutputFailsWithoutAPartialFile)
 }
 
 } // namespace
-} // namespace quellora::test
+} // namespace quellora::testing

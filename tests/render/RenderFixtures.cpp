@@ -1,32 +1,15 @@
 #include "RenderFixtures.h"
 
+#include "support/ProcessorHelpers.h"
+#include "support/TestPictures.h"
+
+#include <gtest/gtest.h>
+
 #include <limits>
 #include <random>
 
-namespace quellora::test
+namespace quellora::testing
 {
-
-ScratchFolder::ScratchFolder()
-    : folder(juce::File::getSpecialLocation(juce::File::tempDirectory)
-                 .getNonexistentChildFile("quellora-render", ""))
-{
-    folder.createDirectory();
-}
-
-ScratchFolder::~ScratchFolder()
-{
-    folder.deleteRecursively();
-}
-
-juce::StringArray ScratchFolder::listFiles() const
-{
-    juce::StringArray names;
-    for (const auto& entry :
-         juce::RangedDirectoryIterator(folder, true, "*", juce::File::findFilesAndDirectories))
-        names.add(entry.getFile().getRelativePathFrom(folder));
-    names.sort(false);
-    return names;
-}
 
 CliRun runCli(const juce::StringArray& arguments, bool withStandardError)
 {
@@ -116,9 +99,7 @@ void writeTestPicture(const juce::File& file)
         g.setColour(juce::Colours::red);
         g.fillEllipse(50, 20, 30, 30);
     }
-    juce::MemoryOutputStream png;
-    juce::PNGImageFormat().writeImageToStream(image, png);
-    file.replaceWithData(png.getData(), png.getDataSize());
+    writePng(image, file);
 }
 
 void applyDirectSettings(QuelloraProcessor& processor, const DirectSettings& settings)
@@ -126,17 +107,15 @@ void applyDirectSettings(QuelloraProcessor& processor, const DirectSettings& set
     if (settings.state.getSize() > 0)
         processor.setStateInformation(settings.state.getData(), (int)settings.state.getSize());
     for (const auto& [index, value] : settings.values)
-    {
-        auto* parameter = processor.parameterTree().getParameter(parameterTable[(size_t)index].id);
-        parameter->setValueNotifyingHost(parameter->convertTo0to1(value));
-    }
+        setParameter(processor, index, value);
     if (settings.picture != juce::File())
         processor.loadImageFile(settings.picture);
 
-    // Wait for the analysis, then let its result and the processor's update arrive.
-    while (processor.activity().analysing)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(100);
+    // A picture, named here or by the state, is analysed before the first block.
+    if (processor.picture().isValid())
+    {
+        EXPECT_TRUE(waitForAnalysis(processor));
+    }
 }
 
 juce::AudioBuffer<float> renderDirectly(const DirectSettings& settings, const juce::AudioBuffer<float>& input,
@@ -180,4 +159,4 @@ float maxDifference(const juce::AudioBuffer<float>& a, const juce::AudioBuffer<f
     return largest;
 }
 
-} // namespace quellora::test
+} // namespace quellora::testing

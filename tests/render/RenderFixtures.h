@@ -1,29 +1,14 @@
 #pragma once
 
 #include "plugin/PluginProcessor.h"
+#include "support/TempFolder.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <vector>
 
-namespace quellora::test
+namespace quellora::testing
 {
-
-// A fresh folder under the system's temporary folder, removed with everything in it.
-class ScratchFolder
-{
-public:
-    ScratchFolder();
-    ~ScratchFolder();
-
-    juce::File file(const juce::String& name) const { return folder.getChildFile(name); }
-    juce::String path(const juce::String& name) const { return file(name).getFullPathName(); }
-    // Every file in the folder, hidden ones included, by name.
-    juce::StringArray listFiles() const;
-
-private:
-    juce::File folder;
-};
 
 struct CliRun
 {
@@ -68,4 +53,4 @@ juce::AudioBuffer<float> renderDirectly(const DirectSettings& settings, const ju
 // Largest absolute difference between two buffers, or infinity when their shapes differ.
 float maxDifference(const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b);
 
-} // namespace quellora::test
+} // namespace quellora::testing

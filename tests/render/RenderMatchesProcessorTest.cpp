@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-namespace quellora::test
+namespace quellora::testing
 {
 namespace
 {
@@ -41,7 +41,7 @@ TEST(RenderMatchesProcessor, SampleForSampleAtTheChosenBlockSize)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        ScratchFolder folder;
+        TempFolder folder;
         const auto input = makeTestSignal(c.channels, 10007, rate, 3);
         writeFloatWav(folder.file("in.wav"), input, rate);
         writeTestPicture(folder.file("picture.png"));
@@ -70,7 +70,7 @@ TEST(RenderMatchesProcessor, SampleForSampleAtTheChosenBlockSize)
 
 TEST(RenderMatchesProcessor, TailEndsOnceTheOutputHasDecayed)
 {
-    ScratchFolder folder;
+    TempFolder folder;
     const double rate = 32000.0;
     const auto input = makeTestSignal(2, 8000, rate, 5);
     writeFloatWav(folder.file("in.wav"), input, rate);
@@ -94,7 +94,7 @@ TEST(RenderMatchesProcessor, TailEndsOnceTheOutputHasDecayed)
 
 TEST(RenderMatchesProcessor, ReadsAiffAndFlacAndWrites24BitByDefault)
 {
-    ScratchFolder folder;
+    TempFolder folder;
     const double rate = 48000.0;
     const auto input = makeTestSignal(2, 6000, rate, 9);
     juce::AiffAudioFormat aiff;
@@ -116,7 +116,7 @@ TEST(RenderMatchesProcessor, ReadsAiffAndFlacAndWrites24BitByDefault)
 
 TEST(RenderMatchesProcessor, SampleRateOptionResamplesTheInput)
 {
-    ScratchFolder folder;
+    TempFolder folder;
     juce::AudioBuffer<float> tone(2, 44100);
     for (int ch = 0; ch < 2; ++ch)
         for (int i = 0; i < tone.getNumSamples(); ++i)
@@ -138,4 +138,4 @@ TEST(RenderMatchesProcessor, SampleRateOptionResamplesTheInput)
 }
 
 } // namespace
-} // namespace quellora::test
+} // namespace quellora::testing

@@ -6,11 +6,11 @@
 #include <gtest/gtest.h>
 
 using namespace quellora;
-using namespace quellora::test;
+using namespace quellora::testing;
 
 TEST(StateFile, BlocksThePluginWouldIgnoreAreErrors)
 {
-    ScratchFolder folder;
+    TempFolder folder;
     writeFloatWav(folder.file("in.wav"), makeTestSignal(2, 4800, 48000.0, 3), 48000.0);
 
     auto cases = quellora::testing::hostileStates();

@@ -1,10 +1,11 @@
 // --set takes each parameter in its own unit; --save-state writes what the plug-in saves and
 // --state brings it back.
 #include "RenderFixtures.h"
+#include "support/ProcessorHelpers.h"
 
 #include <gtest/gtest.h>
 
-namespace quellora::test
+namespace quellora::testing
 {
 namespace
 {
@@ -35,7 +36,7 @@ TEST(StateRoundTrip, SetValuesInTheirOwnUnitReachTheSavedState)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.assignment);
-        ScratchFolder folder;
+        TempFolder folder;
         // A different value first, so that the tested one must overwrite it.
         const auto run = runCli({"--set", "shimmerHarmonicLock=on", "--set", "analysisMode=0", "--set",
                                  c.assignment, "--save-state", folder.path("state.bin")});
@@ -50,7 +51,7 @@ TEST(StateRoundTrip, SetValuesInTheirOwnUnitReachTheSavedState)
 
 TEST(StateRoundTrip, SavedStateLoadsBackUnchangedAndRendersAsTheSettings)
 {
-    ScratchFolder folder;
+    TempFolder folder;
     writeTestPicture(folder.file("picture.png"));
     writeFloatWav(folder.file("in.wav"), makeTestSignal(2, 6000, 44100.0, 4), 44100.0);
     const juce::StringArray settings{"--set",  "decayTime=4.5",      "--set",   "imageInfluence=60",
@@ -71,8 +72,7 @@ TEST(StateRoundTrip, SavedStateLoadsBackUnchangedAndRendersAsTheSettings)
         {{{decayTime, 4.5f}, {imageInfluence, 60.0f}, {analysisMode, 1.0f}, {shimmerAmount, 12.5f}},
          folder.file("picture.png"),
          {}});
-    juce::MemoryBlock direct;
-    processor.getStateInformation(direct);
+    const auto direct = saveState(processor);
     EXPECT_EQ(loadFileBytes(folder.file("a.bin")), direct);
 
     ASSERT_EQ(runCli({folder.path("in.wav"), "-o", folder.path("by-state.wav"), "--state",
@@ -84,7 +84,7 @@ TEST(StateRoundTrip, SavedStateLoadsBackUnchangedAndRendersAsTheSettings)
 
 TEST(StateRoundTrip, StateWhosePictureIsGoneRendersTheKnobsWithAWarning)
 {
-    ScratchFolder folder;
+    TempFolder folder;
     writeTestPicture(folder.file("picture.png"));
     writeFloatWav(folder.file("in.wav"), makeTestSignal(2, 3000, 44100.0, 6), 44100.0);
     ASSERT_EQ(runCli({"--image", folder.path("picture.png"), "--set", "imageInfluence=100", "--save-state",
@@ -106,4 +106,4 @@ TEST(StateRoundTrip, StateWhosePictureIsGoneRendersTheKnobsWithAWarning)
 }
 
 } // namespace
-} // namespace quellora::test
+} // namespace quellora::testing

@@ -6,7 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-namespace quellora::test
+namespace quellora::testing
 {
 
 namespace
@@ -263,4 +263,4 @@ void LocalHttpServer::serve(int client)
     ::shutdown(client, SHUT_WR);
 }
 
-} // namespace quellora::test
+} // namespace quellora::testing

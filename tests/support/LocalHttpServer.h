@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-namespace quellora::test
+namespace quellora::testing
 {
 
 // What the server answers on one path.
@@ -71,4 +71,4 @@ private:
     std::thread thread;
 };
 
-} // namespace quellora::test
+} // namespace quellora::testing

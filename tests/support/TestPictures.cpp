@@ -1,5 +1,9 @@
 #include "support/TestPictures.h"
 
+#include "support/JpegBytes.h"
+
+#include <algorithm>
+
 #include <cstdio>
 #include <map>
 #include <vector>
@@ -182,32 +186,16 @@ bool writePngWithLibpng(const juce::Image& picture, PngLayout layout, const juce
 bool writeProgressiveJpeg(const juce::Image& picture, const juce::File& file, int quality)
 {
     const auto rgb = rgbBytes(picture);
-    FILE* out = std::fopen(file.getFullPathName().toRawUTF8(), "wb");
-    if (out == nullptr)
-        return false;
-    jpeg_compress_struct info{};
-    jpeg_error_mgr errors{};
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    jpeg_stdio_dest(&info, out);
-    info.image_width = (JDIMENSION)picture.getWidth();
-    info.image_height = (JDIMENSION)picture.getHeight();
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, quality, TRUE);
-    jpeg_simple_progression(&info);
-    jpeg_start_compress(&info, TRUE);
-    while (info.next_scanline < info.image_height)
-    {
-        auto* row =
-            const_cast<JSAMPLE*>(rgb.data() + (size_t)info.next_scanline * (size_t)picture.getWidth() * 3);
-        jpeg_write_scanlines(&info, &row, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    std::fclose(out);
-    return true;
+    const auto rowBytes = (size_t)picture.getWidth() * 3;
+    const auto jpeg = encodeJpeg(
+        picture.getWidth(), picture.getHeight(), 3, JCS_RGB,
+        [&](jpeg_compress_struct& info)
+        {
+            jpeg_set_quality(&info, quality, TRUE);
+            jpeg_simple_progression(&info);
+        },
+        [&](int y, JSAMPLE* row) { std::copy_n(rgb.data() + (size_t)y * rowBytes, rowBytes, row); });
+    return file.replaceWithData(jpeg.getData(), jpeg.getSize());
 }
 
 // GIF's LZW stream written with 9-bit codes only: a clear code every 250 literals keeps the
@@ -348,17 +336,6 @@ juce::Image makeAlphaGradient(int width, int height)
                        });
 }
 
-TempPictureFile::TempPictureFile(const juce::String& extension)
-    : file(juce::File::getSpecialLocation(juce::File::tempDirectory)
-               .getNonexistentChildFile("quellora-picture", extension, false))
-{
-}
-
-TempPictureFile::~TempPictureFile()
-{
-    file.deleteFile();
-}
-
 const char* extensionOf(PictureFileKind kind)
 {
     switch (kind)
@@ -415,12 +392,15 @@ bool writePictureFile(const juce::Image& picture, PictureFileKind kind, const ju
     return false;
 }
 
-std::unique_ptr<TempPictureFile> writeTempPicture(const juce::Image& picture, PictureFileKind kind)
+juce::File writePng(const juce::Image& picture, const juce::File& file)
 {
-    auto temp = std::make_unique<TempPictureFile>(extensionOf(kind));
-    if (!writePictureFile(picture, kind, temp->getFile()))
-        return nullptr;
-    return temp;
+    return writePictureFile(picture, PictureFileKind::png, file) ? file : juce::File();
+}
+
+juce::File writePictureInto(const TempFolder& folder, const juce::Image& picture, PictureFileKind kind)
+{
+    const auto file = folder.folder().getNonexistentChildFile("picture", extensionOf(kind), false);
+    return writePictureFile(picture, kind, file) ? file : juce::File();
 }
 
 } // namespace quellora::testing

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <juce_graphics/juce_graphics.h>
+#include "support/TempFolder.h"
 
-#include <memory>
+#include <juce_graphics/juce_graphics.h>
 
 // Pictures made in code for the analysis tests and benchmarks, and writers that store them
 // as real image files for the decoders.
@@ -35,18 +35,6 @@ juce::Image makeColourfulGradient(int width, int height);
 // Alpha rising from 0 at the left to 255 at the right over a colourful gradient.
 juce::Image makeAlphaGradient(int width, int height);
 
-// A file in the temporary folder, deleted with this object.
-class TempPictureFile
-{
-public:
-    explicit TempPictureFile(const juce::String& extension);
-    ~TempPictureFile();
-    const juce::File& getFile() const { return file; }
-
-private:
-    juce::File file;
-};
-
 enum class PictureFileKind
 {
     png,         // 8-bit RGBA, through JUCE's PNG writer
@@ -66,7 +54,10 @@ const char* extensionOf(PictureFileKind kind);
 bool writePictureFile(const juce::Image& picture, PictureFileKind kind, const juce::File& file,
                       int jpegQuality = 95);
 
-// Writes the picture into a fresh temporary file of the given kind.
-std::unique_ptr<TempPictureFile> writeTempPicture(const juce::Image& picture, PictureFileKind kind);
+// Writes the picture as PNG; returns the file, or an empty one if it cannot.
+juce::File writePng(const juce::Image& picture, const juce::File& file);
+
+// Writes the picture as a new file of the given kind in the folder; an empty file if it cannot.
+juce::File writePictureInto(const TempFolder& folder, const juce::Image& picture, PictureFileKind kind);
 
 } // namespace quellora::testing

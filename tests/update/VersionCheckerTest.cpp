@@ -1,5 +1,7 @@
 #include "update/VersionChecker.h"
 #include "support/LocalHttpServer.h"
+#include "support/MessagePump.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +10,10 @@
 #include <vector>
 
 using namespace quellora;
-using quellora::test::HttpResponse;
-using quellora::test::LocalHttpServer;
+using quellora::testing::HttpResponse;
+using quellora::testing::LocalHttpServer;
+using quellora::testing::pumpMessages;
+using quellora::testing::pumpUntil;
 using Status = VersionChecker::Status;
 
 namespace
@@ -22,15 +26,7 @@ constexpr int testTimeOutMs = 1000;
 // Runs the message loop until the checker's result has been handled, for at most timeOutMs.
 bool finishCheck(const VersionChecker& checker, int timeOutMs = 8000)
 {
-    const auto end = juce::Time::getMillisecondCounterHiRes() + timeOutMs;
-    while (checker.isCheckRunning() && juce::Time::getMillisecondCounterHiRes() < end)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
-    return !checker.isCheckRunning();
-}
-
-void runMessageLoopFor(int ms)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(ms);
+    return pumpUntil([&] { return !checker.isCheckRunning(); }, timeOutMs);
 }
 
 struct RecordingListener : VersionChecker::Listener
@@ -62,8 +58,8 @@ class SelfSignedHttpsServer
 public:
     explicit SelfSignedHttpsServer(const std::string& documentJson)
     {
-        directory.getChildFile("version").createDirectory();
-        directory.getChildFile("version/quellora.json").replaceWithText(documentJson);
+        directory.file("version").createDirectory();
+        directory.file("version/quellora.json").replaceWithText(documentJson);
         if (!run({"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
                   "-nodes", "-keyout", path("key.pem"), "-out", path("cert.pem"), "-days", "1", "-subj",
                   "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"}))
@@ -77,7 +73,7 @@ public:
 
         // -WWW serves the files below the working directory.
         const auto command =
-            "cd " + directory.getFullPathName().quoted() +
+            "cd " + directory.folder().getFullPathName().quoted() +
             " && exec openssl s_server -quiet -WWW -cert cert.pem -key key.pem -accept 127.0.0.1:" +
             juce::String(port);
         if (!server.start(juce::StringArray{"sh", "-c", command}, 0))
@@ -91,11 +87,7 @@ public:
         }
     }
 
-    ~SelfSignedHttpsServer()
-    {
-        server.kill();
-        directory.deleteRecursively();
-    }
+    ~SelfSignedHttpsServer() { server.kill(); }
 
     bool isReady() const { return ready; }
     juce::String getBaseUrl() const { return "https://127.0.0.1:" + juce::String(port); }
@@ -114,7 +106,7 @@ public:
     }
 
 private:
-    juce::String path(const char* name) const { return directory.getChildFile(name).getFullPathName(); }
+    juce::String path(const char* name) const { return directory.path(name); }
 
     static bool run(const juce::StringArray& command)
     {
@@ -123,8 +115,7 @@ private:
                process.waitForProcessToFinish(20000) && process.getExitCode() == 0;
     }
 
-    juce::File directory =
-        juce::File::getSpecialLocation(juce::File::tempDirectory).getNonexistentChildFile("quellora-tls", "");
+    quellora::testing::TempFolder directory;
     juce::ChildProcess server;
     int port = 0;
     bool ready = false;
@@ -522,7 +513,7 @@ TEST_F(VersionCheckerServerTest, DestroyingTheCheckerCutsItsRequestShort)
     checker.reset();
 
     EXPECT_TRUE(server.waitForHangUpCount(1, 3000));
-    runMessageLoopFor(50);
+    pumpMessages(50);
     EXPECT_TRUE(listener.received.empty());
 }
 
@@ -636,13 +627,13 @@ TEST_F(VersionCheckerServerTest, ChecksOnlyOnceStartedAndStartsOnce)
 {
     serve(document(R"({"latest_version":"1.1.0"})"));
     auto checker = makeChecker();
-    runMessageLoopFor(200);
+    pumpMessages(200);
     EXPECT_EQ(server.getRequestCount(), 0);
 
     checker->startDailyChecks();
     checker->startDailyChecks();
     ASSERT_TRUE(finishCheck(*checker));
-    runMessageLoopFor(200);
+    pumpMessages(200);
     EXPECT_EQ(server.getRequestCount(), 1);
     EXPECT_EQ(checker->getStatus(), Status::updateAvailable);
 }

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "analysis/AnalysisModes.h"
 #include "analysis/ImageAnalysisResult.h"
 
 #include <gtest/gtest.h>
-#include <juce_core/juce_core.h>
+#include <juce_graphics/juce_graphics.h>
 
 #include <cmath>
 #include <cstddef>
@@ -12,10 +13,13 @@
 namespace quellora::testing
 {
 
-// Bit-for-bit equality of two records' fields (the tail padding is left out).
+// Bit-for-bit equality of two whole records: every field up to `valid`, the tail padding left
+// out. A field added after `valid` grows the record and stops the build here.
 inline bool sameBits(const ImageAnalysisResult& a, const ImageAnalysisResult& b)
 {
     constexpr auto fieldBytes = offsetof(ImageAnalysisResult, valid) + sizeof(bool);
+    static_assert(sizeof(ImageAnalysisResult) - fieldBytes < alignof(ImageAnalysisResult),
+                  "valid must stay the record's last field");
     return std::memcmp(&a, &b, fieldBytes) == 0;
 }
 
@@ -24,13 +28,15 @@ inline bool isDefaultRecord(const ImageAnalysisResult& record)
     return sameBits(record, ImageAnalysisResult{});
 }
 
-// A thread that is never started but has been asked to exit: its ExitCheck fires at once.
-class ExitRequested : public juce::Thread
+// What the analyser publishes for a picture in a mode: the same pure functions, run here.
+inline ImageAnalysisResult expectedRecord(const juce::Image& picture, int mode)
 {
-public:
-    ExitRequested() : juce::Thread("exit requested") { signalThreadShouldExit(); }
-    void run() override {}
-};
+    auto argb = picture.convertedToFormat(juce::Image::ARGB).createCopy();
+    auto record = analyseMode(mode, argb, ExitCheck{});
+    deriveLineData(argb, record);
+    record.valid = true;
+    return record;
+}
 
 // M times its transpose is the identity, within single-precision rounding.
 inline void expectOrthonormalRows(const ImageAnalysisResult& record, float tolerance = 2.0e-6f)

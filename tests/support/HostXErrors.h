@@ -2,7 +2,7 @@
 
 #include <dlfcn.h>
 
-namespace quellora::reliability
+namespace quellora::testing
 {
 
 // A plug-in's windows live in the host's X connection, and the host owns the X error handler;
@@ -19,4 +19,4 @@ inline void tolerateXErrorsLikeAHost()
         set([](void*, void*) { return 0; });
 }
 
-} // namespace quellora::reliability
+} // namespace quellora::testing
