@@ -84,8 +84,10 @@ int main(int argc, char** argv)
 
     const juce::ScopedJuceInitialiser_GUI juce;
     tolerateXErrorsLikeAHost();
+    // A name of its own: two soaks started together (as the test suite does) would otherwise
+    // pick the same free name, and the first to finish would delete the other's pictures.
     const auto folder = juce::File::getSpecialLocation(juce::File::tempDirectory)
-                            .getNonexistentChildFile("quellora-soak", "", false);
+                            .getChildFile("quellora-soak-" + juce::Uuid().toDashedString());
     folder.createDirectory();
     writePictures(folder, options.seed);
 

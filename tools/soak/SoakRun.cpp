@@ -282,6 +282,11 @@ void SoakRun::loadPicture()
         return;
     }
     const auto pictures = pictureFolder.findChildFiles(juce::File::findFiles, false, "source-*.png");
+    if (pictures.isEmpty())
+    {
+        fault("the soak's pictures are gone from " + pictureFolder.getFullPathName());
+        return;
+    }
     const auto source = pictures[between(0, pictures.size() - 1)];
     const auto copy = pictureFolder.getChildFile("loaded-" + juce::String(++pictureCounter) + ".png");
     source.copyFileTo(copy);
