@@ -39,7 +39,6 @@ public:
 
     // Ok, or the first failure.
     const juce::Result& getStatus() const noexcept { return status; }
-    const juce::File& getTarget() const noexcept { return target; }
     juce::File getTemporaryFile() const { return temporary; }
 
     // The whole file in one go.

@@ -47,8 +47,6 @@ public:
     const LinearSmoother& getLineLength(size_t k) const noexcept { return lineLength[k]; }
     const LineArray& getFeedbackGains() const noexcept { return feedbackGain; }
     float getLfoPhase(size_t k) const noexcept { return lfoPhase[k]; }
-    float getLowpassCoefficient() const noexcept { return lowpassCoefficient[0]; }
-    float getHighpassCoefficient() const noexcept { return highpassCoefficient[0]; }
 
 private:
     void updateLowpass(size_t k, float h) noexcept;

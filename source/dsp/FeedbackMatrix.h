@@ -93,7 +93,6 @@ public:
 
     float getMatrixFade() const noexcept { return matrixFade; }
     const Matrix& getPreviousMatrix() const noexcept { return previousMatrix; }
-    bool getPreviousHasLineData() const noexcept { return previousHasLineData; }
 
 private:
     struct BlockMatrix

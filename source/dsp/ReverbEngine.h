@@ -48,11 +48,8 @@ public:
     const PreDelay& getPreDelay() const noexcept { return preDelay; }
     const Diffuser& getDiffuser() const noexcept { return diffuser; }
     const DelayNetwork& getLines() const noexcept { return lines; }
-    const FeedbackMatrix& getFeedbackMatrix() const noexcept { return feedbackMatrix; }
     const EarlyReflections& getEarlyReflections() const noexcept { return earlyReflections; }
     float getInputGain() const noexcept { return inputGain; }
-    float getShimmerRatio() const noexcept { return shimmerRatio; }
-    int getMaximumBlockSize() const noexcept { return maximumBlockSize; }
 
 private:
     struct BlockValues
