@@ -194,22 +194,39 @@ TEST(DamagedInput, SampleRatesOutsideWhatCanBeRenderedAreRefused)
     }
 }
 
-// A PCM file whose samples are smaller than a byte has no bytes per frame, which JUCE's
-// readers divide by: the renderer refuses it before reading (the fuzzer's AIFF, 2-bit stereo).
-TEST(DamagedInput, SamplesSmallerThanAByteAreRefused)
+// Headers whose layout JUCE's readers mishandle are refused before a reader is made: samples
+// smaller than a byte (no bytes per frame, which the reader divides by) and thousands of
+// channels (a channel mask beyond the speaker list). Both came from the fuzzer.
+TEST(DamagedInput, LayoutsNoReaderCanUseAreRefused)
 {
-    const unsigned char header[] = {'F',  'O',  'R',  'M',  0, 0,  0, 0x40, 'A', 'I', 'F',  'F',  'C', 'O',
-                                    'M',  'M',  0,    0,    0, 18, 0, 2,    0,   0,   0x58, 0x10, 0,   2,
-                                    0x40, 0x0e, 0xac, 0x44, 0, 0,  0, 0,    0,   0,   'S',  'S',  'N', 'D',
-                                    0,    0,    0,    24,   0, 0,  0, 0,    0,   0,   0,    0};
-    ScratchFolder folder;
-    juce::MemoryBlock bytes(header, sizeof(header));
-    bytes.setSize(bytes.getSize() + 16, true);
-    folder.file("two-bit.aiff").replaceWithData(bytes.getData(), bytes.getSize());
-    const auto run = runCli({folder.path("two-bit.aiff"), "-o", folder.path("out.wav")});
-    EXPECT_EQ(run.exitCode, 1) << run.output;
-    EXPECT_TRUE(run.output.contains("2-bit samples")) << run.output;
-    EXPECT_FALSE(folder.file("out.wav").exists());
+    const unsigned char twoBitAiff[] = {'F',  'O',  'R', 'M', 0,    0,    0,    0x40, 'A', 'I', 'F', 'F',
+                                        'C',  'O',  'M', 'M', 0,    0,    0,    18,   0,   2,   0,   0,
+                                        0x58, 0x10, 0,   2,   0x40, 0x0e, 0xac, 0x44, 0,   0,   0,   0,
+                                        0,    0,    'S', 'S', 'N',  'D',  0,    0,    0,   24};
+    const unsigned char manyChannelWav[] = {'R',  'I',  'F', 'F', 0x40, 0, 0, 0, 'W',  'A',  'V',  'E',
+                                            'f',  'm',  't', ' ', 40,   0, 0, 0, 0xfe, 0xff, 0xf7, 0x7a,
+                                            0x44, 0xac, 0,   0,   0,    0, 0, 0, 4,    0,    16,   0};
+    struct Case
+    {
+        const char* name;
+        const unsigned char* header;
+        size_t size;
+        const char* reason;
+    };
+    const Case cases[] = {{"two-bit.aiff", twoBitAiff, sizeof(twoBitAiff), "2-bit samples"},
+                          {"many-channels.wav", manyChannelWav, sizeof(manyChannelWav), "31479 channels"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        juce::MemoryBlock bytes(c.header, c.size);
+        bytes.setSize(bytes.getSize() + 64, true);
+        folder.file(c.name).replaceWithData(bytes.getData(), bytes.getSize());
+        const auto run = runCli({folder.path(c.name), "-o", folder.path("out.wav")});
+        EXPECT_EQ(run.exitCode, 1) << run.output;
+        EXPECT_TRUE(run.output.contains(c.reason)) << run.output;
+        EXPECT_FALSE(folder.file("out.wav").exists());
+    }
 }
 
 } // namespace

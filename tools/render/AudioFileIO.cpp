@@ -99,6 +99,58 @@ juce::int64 framesPresentInPcmFile(const juce::File& file, bool aiff, int bytesP
     return -1;
 }
 
+// The layout a WAV or AIFF header declares, read before JUCE's reader sees the file: its
+// reader sizes channel layouts and frames by these fields and misbehaves on absurd ones (a
+// channel mask beyond its speaker list, samples smaller than a byte). Empty when the header is
+// one the renderer can read, or the file is no WAV or AIFF; else the reason.
+juce::String checkPcmHeader(const juce::File& file)
+{
+    juce::FileInputStream in(file);
+    char magic[12] = {};
+    if (!in.openedOk() || in.read(magic, 12) != 12)
+        return {};
+    const bool wav = (std::memcmp(magic, "RIFF", 4) == 0 || std::memcmp(magic, "RF64", 4) == 0) &&
+                     std::memcmp(magic + 8, "WAVE", 4) == 0;
+    const bool aiff = std::memcmp(magic, "FORM", 4) == 0 &&
+                      (std::memcmp(magic + 8, "AIFF", 4) == 0 || std::memcmp(magic + 8, "AIFC", 4) == 0);
+    if (!wav && !aiff)
+        return {};
+
+    const auto fileSize = in.getTotalLength();
+    for (int chunk = 0; chunk < 10000 && in.getPosition() + 8 <= fileSize; ++chunk)
+    {
+        char id[4] = {};
+        in.read(id, 4);
+        const auto size = (juce::int64)(juce::uint32)(aiff ? in.readIntBigEndian() : in.readInt());
+        const auto start = in.getPosition();
+        int channels = -1, bits = -1;
+        if (wav && std::memcmp(id, "fmt ", 4) == 0 && size >= 16)
+        {
+            in.readShort(); // format tag
+            channels = (juce::uint16)in.readShort();
+            in.setPosition(start + 14);
+            bits = (juce::uint16)in.readShort();
+        }
+        else if (aiff && std::memcmp(id, "COMM", 4) == 0 && size >= 18)
+        {
+            channels = (juce::uint16)in.readShortBigEndian();
+            in.readIntBigEndian(); // frames
+            bits = (juce::uint16)in.readShortBigEndian();
+        }
+        if (channels >= 0)
+        {
+            if (channels < 1 || channels > 2)
+                return "has " + juce::String(channels) + " channels; mono and stereo files can be rendered";
+            if (bits != 8 && bits != 16 && bits != 24 && bits != 32)
+                return "has " + juce::String(bits) +
+                       "-bit samples; 8, 16, 24 and 32-bit files can be rendered";
+            return {};
+        }
+        in.setPosition(start + size + (size & 1));
+    }
+    return {};
+}
+
 // Any other format: decodes the file once, until the decoder runs out of data. The block in
 // which that happens counts in full; its end is silence either way.
 juce::int64 framesDecodable(const juce::File& file, juce::int64 limit)
@@ -132,6 +184,8 @@ juce::Result InputSignal::open(const juce::File& file, double renderRate,
     if (!isRegularFile(file))
         return juce::Result::fail("input " + path + " is not a regular file");
 
+    if (const auto whyNot = checkPcmHeader(file); whyNot.isNotEmpty())
+        return juce::Result::fail("input " + path + " " + whyNot);
     WatchedInputStream* stream = nullptr;
     auto reader = createReader(file, stream);
     if (reader == nullptr)
