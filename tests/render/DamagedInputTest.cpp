@@ -229,5 +229,20 @@ TEST(DamagedInput, LayoutsNoReaderCanUseAreRefused)
     }
 }
 
+// A 751-byte FLAC (from the fuzzer) whose decoder keeps producing samples past its data,
+// while its header claims two billion: the render stops at what so few bytes can encode
+// instead of writing gigabytes.
+TEST(DamagedInput, ACompressedFileRendersNoMoreThanItsBytesCanHold)
+{
+    const juce::File flac(juce::String(QUELLORA_SOURCE_DIR) +
+                          "/fuzz/seeds/audio/flac-decoding-past-its-data.flac");
+    ASSERT_TRUE(flac.existsAsFile());
+    TempFolder folder;
+    const auto run = runCli({flac.getFullPathName(), "-o", folder.path("out.wav")});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(run.output.contains("header claims")) << run.output;
+    EXPECT_LT(folder.file("out.wav").getSize(), (juce::int64)100 * 1024 * 1024);
+}
+
 } // namespace
 } // namespace quellora::testing

@@ -151,6 +151,10 @@ juce::String checkPcmHeader(const juce::File& file)
     return {};
 }
 
+// The most frames a compressed file can encode per byte of it (a FLAC frame of 65535 samples
+// takes at least 8 bytes).
+constexpr juce::int64 maxFramesPerByte = 8192;
+
 // Any other format: decodes the file once, until the decoder runs out of data. The block in
 // which that happens counts in full; its end is silence either way.
 juce::int64 framesDecodable(const juce::File& file, juce::int64 limit)
@@ -224,8 +228,15 @@ juce::Result InputSignal::open(const juce::File& file, double renderRate,
         if (isPcm)
             present = framesPresentInPcmFile(file, format == juce::AiffAudioFormat().getFormatName(),
                                              bytesPerFrame);
+        // No file holds more frames than its bytes can encode: raw frames for WAV and AIFF, and
+        // for FLAC at most one 65535-sample frame per 8 bytes. A decoder that keeps producing
+        // silence past its data is stopped there, not at the length bound.
+        const auto fileBytes = file.getSize();
+        const auto mostFrames =
+            isPcm ? fileBytes / juce::jmax(1, bytesPerFrame) : fileBytes * maxFramesPerByte;
         if (present < 0)
-            present = framesDecodable(file, longest + 1);
+            present = framesDecodable(file, juce::jmin(longest + 1, mostFrames));
+        present = juce::jmin(present, mostFrames);
         if (present >= 0 && present < claimed)
         {
             signal->warning = path + ": header claims " + juce::String(claimed) + " samples, file holds " +
