@@ -194,9 +194,10 @@ TEST(DamagedInput, SampleRatesOutsideWhatCanBeRenderedAreRefused)
     }
 }
 
-// Headers whose layout JUCE's readers mishandle are refused before a reader is made: samples
-// smaller than a byte (no bytes per frame, which the reader divides by) and thousands of
-// channels (a channel mask beyond the speaker list). Both came from the fuzzer.
+// Headers JUCE's readers mishandle are refused before a reader is made: samples smaller than
+// a byte (no bytes per frame, which the reader divides by), thousands of channels (a channel
+// mask beyond the speaker list) and a metadata chunk claiming 4 GB (allocated whole). All
+// came from the fuzzer.
 TEST(DamagedInput, LayoutsNoReaderCanUseAreRefused)
 {
     const unsigned char twoBitAiff[] = {'F',  'O',  'R', 'M', 0,    0,    0,    0x40, 'A', 'I', 'F', 'F',
@@ -206,6 +207,8 @@ TEST(DamagedInput, LayoutsNoReaderCanUseAreRefused)
     const unsigned char manyChannelWav[] = {'R',  'I',  'F', 'F', 0x40, 0, 0, 0, 'W',  'A',  'V',  'E',
                                             'f',  'm',  't', ' ', 40,   0, 0, 0, 0xfe, 0xff, 0xf7, 0x7a,
                                             0x44, 0xac, 0,   0,   0,    0, 0, 0, 4,    0,    16,   0};
+    const unsigned char hugeMetadataWav[] = {'R', 'I', 'F', 'F', 0x40, 0,    0,    0,    'W', 'A', 'V', 'E',
+                                             'b', 'e', 'x', 't', 0xff, 0xff, 0xff, 0xff, 0,   0,   0,   0};
     struct Case
     {
         const char* name;
@@ -214,7 +217,9 @@ TEST(DamagedInput, LayoutsNoReaderCanUseAreRefused)
         const char* reason;
     };
     const Case cases[] = {{"two-bit.aiff", twoBitAiff, sizeof(twoBitAiff), "2-bit samples"},
-                          {"many-channels.wav", manyChannelWav, sizeof(manyChannelWav), "31479 channels"}};
+                          {"many-channels.wav", manyChannelWav, sizeof(manyChannelWav), "31479 channels"},
+                          {"huge-metadata.wav", hugeMetadataWav, sizeof(hugeMetadataWav),
+                           "'bext' chunk claims 4294967295 bytes"}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);

@@ -99,10 +99,11 @@ juce::int64 framesPresentInPcmFile(const juce::File& file, bool aiff, int bytesP
     return -1;
 }
 
-// The layout a WAV or AIFF header declares, read before JUCE's reader sees the file: its
-// reader sizes channel layouts and frames by these fields and misbehaves on absurd ones (a
-// channel mask beyond its speaker list, samples smaller than a byte). Empty when the header is
-// one the renderer can read, or the file is no WAV or AIFF; else the reason.
+// The header of a WAV or AIFF file, checked before JUCE's reader sees the file: the reader
+// sizes buffers, channel layouts and frames by these fields and misbehaves on absurd ones (a
+// metadata chunk claiming gigabytes is allocated whole, a channel mask beyond its speaker
+// list, samples smaller than a byte). Empty when the header is one the renderer can read, or
+// the file is no WAV or AIFF; else the reason.
 juce::String checkPcmHeader(const juce::File& file)
 {
     juce::FileInputStream in(file);
@@ -123,6 +124,16 @@ juce::String checkPcmHeader(const juce::File& file)
         in.read(id, 4);
         const auto size = (juce::int64)(juce::uint32)(aiff ? in.readIntBigEndian() : in.readInt());
         const auto start = in.getPosition();
+        const bool isSampleData = std::memcmp(id, wav ? "data" : "SSND", 4) == 0;
+        // The sample data may be cut short (its length is then what the file holds); any other
+        // chunk must fit in the file.
+        if (start + size > fileSize)
+        {
+            if (isSampleData)
+                return {};
+            return "has a damaged header: its '" + juce::String(id, 4) + "' chunk claims " +
+                   juce::String(size) + " bytes, more than the file holds";
+        }
         int channels = -1, bits = -1;
         if (wav && std::memcmp(id, "fmt ", 4) == 0 && size >= 16)
         {
@@ -137,15 +148,10 @@ juce::String checkPcmHeader(const juce::File& file)
             in.readIntBigEndian(); // frames
             bits = (juce::uint16)in.readShortBigEndian();
         }
-        if (channels >= 0)
-        {
-            if (channels < 1 || channels > 2)
-                return "has " + juce::String(channels) + " channels; mono and stereo files can be rendered";
-            if (bits != 8 && bits != 16 && bits != 24 && bits != 32)
-                return "has " + juce::String(bits) +
-                       "-bit samples; 8, 16, 24 and 32-bit files can be rendered";
-            return {};
-        }
+        if (channels >= 0 && (channels < 1 || channels > 2))
+            return "has " + juce::String(channels) + " channels; mono and stereo files can be rendered";
+        if (channels >= 0 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
+            return "has " + juce::String(bits) + "-bit samples; 8, 16, 24 and 32-bit files can be rendered";
         in.setPosition(start + size + (size & 1));
     }
     return {};
