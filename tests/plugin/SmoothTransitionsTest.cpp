@@ -1,5 +1,5 @@
-// What a listener hears when the host moves the output's knobs: a 440 Hz sine through the processor must
-// never jump by much more than it steps on its own.
+// What a listener hears when the host moves the output's knobs or bypasses the plug-in: a
+// 440 Hz sine through the processor must never jump by much more than it steps on its own.
 #include "plugin/PluginProcessor.h"
 #include "support/ProcessorHelpers.h"
 
@@ -27,7 +27,7 @@ public:
     }
 
     // Plays whole blocks for at least the given number of samples.
-    void play(int samples)
+    void play(int samples, bool bypassed = false)
     {
         for (int done = 0; done < samples; done += block)
         {
@@ -39,7 +39,10 @@ public:
                 buffer.setSample(0, i, x);
                 buffer.setSample(1, i, x);
             }
-            processor.processBlock(buffer, midi);
+            if (bypassed)
+                processor.processBlockBypassed(buffer, midi);
+            else
+                processor.processBlock(buffer, midi);
             for (int c = 0; c < 2; ++c)
                 out[(size_t)c].insert(out[(size_t)c].end(), buffer.getReadPointer(c),
                                       buffer.getReadPointer(c) + block);
@@ -123,4 +126,55 @@ TEST(SmoothTransitions, AutomatedOutputKnobsRampInsteadOfJumpingAtEveryBlockSize
                                              << "_to_" << c.to << "_block_" << blockSize,
                         ratio);
         }
+}
+
+TEST(SmoothTransitions, BypassCrossFadesBothWaysAndLetsTheTailRingOut)
+{
+    for (const int blockSize : {32, 512})
+    {
+        SCOPED_TRACE(::testing::Message() << "block " << blockSize);
+        QuelloraProcessor processor;
+        setParameter(processor, wetDryMix, 60.0f);
+        SinePlayer player(processor, blockSize);
+        player.play(settleSamples);
+        const int intoBypass = player.played();
+        player.play(changeWindow + steadyWindow, true);
+        const int outOfBypass = player.played();
+        player.play(changeWindow + steadyWindow);
+        const float into = stepRatioAround(player, intoBypass);
+        const float outOf = stepRatioAround(player, outOfBypass);
+        EXPECT_LE(into, 2.0f);
+        EXPECT_LE(outOf, 2.0f);
+        recordRatio(::testing::Message() << "bypass_on_block_" << blockSize, into);
+        recordRatio(::testing::Message() << "bypass_off_block_" << blockSize, outOf);
+
+        // Bypassed with the input gone: the reverb's tail goes on sounding and dies away.
+        player.play(steadyWindow, true);
+        const int silenceStarts = player.played();
+        player.amplitude = 0.0f;
+        player.play(changeWindow, true);
+        EXPECT_GT(player.largestStep(silenceStarts + changeWindow / 2, player.played()), 0.0f);
+    }
+
+    // All dry there is no tail: once faded, the input passes bit for bit.
+    QuelloraProcessor processor;
+    setParameter(processor, wetDryMix, 0.0f);
+    setParameter(processor, outputGain, -12.0f);
+    juce::AudioBuffer<float> buffer(2, 256), input(2, 256);
+    juce::MidiBuffer midi;
+    processor.prepareToPlay(sampleRate, 256);
+    for (int block = 0; block < 40; ++block)
+    {
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 256; ++i)
+                input.setSample(c, i, 0.25f * (float)std::sin(0.05 * (block * 256 + i) + c));
+        buffer.makeCopyOf(input, true);
+        if (block < 20)
+            processor.processBlock(buffer, midi);
+        else
+            processor.processBlockBypassed(buffer, midi);
+    }
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < 256; ++i)
+            ASSERT_EQ(buffer.getSample(c, i), input.getSample(c, i)) << c << " " << i;
 }
