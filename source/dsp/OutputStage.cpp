@@ -16,7 +16,7 @@ void OutputStage::reset() noexcept
     dcBlockRight.reset();
 }
 
-void OutputStage::clipAndWiden(float* left, float* right, int n, float width) noexcept
+void OutputStage::clipAndWiden(float* left, float* right, int n, const float* width) noexcept
 {
     int i = 0;
     for (; i + 8 <= n; i += 8)
@@ -24,13 +24,13 @@ void OutputStage::clipAndWiden(float* left, float* right, int n, float width) no
         const Lanes8 clippedLeft = 1.6f * fastTanhLanes(0.625f * loadLanes(left + i));
         const Lanes8 clippedRight = 1.6f * fastTanhLanes(0.625f * loadLanes(right + i));
         const Lanes8 mid = (clippedRight + clippedLeft) * 0.5f;
-        const Lanes8 side = (clippedLeft - clippedRight) * 0.5f * width;
+        const Lanes8 side = (clippedLeft - clippedRight) * 0.5f * loadLanes(width + i);
         storeLanes(left + i, side + mid);
         storeLanes(right + i, mid - side);
     }
     for (; i < n; ++i)
     {
-        const StereoSample out = widen(clip(left[i]), clip(right[i]), width);
+        const StereoSample out = widen(clip(left[i]), clip(right[i]), width[i]);
         left[i] = out.left;
         right[i] = out.right;
     }

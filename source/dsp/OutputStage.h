@@ -59,9 +59,9 @@ public:
         return {dcBlockLeft.process(wet.left), dcBlockRight.process(wet.right)};
     }
 
-    // The clip and the width over a block of DC-blocked samples, in place, eight samples at
-    // a time.
-    static void clipAndWiden(float* left, float* right, int n, float width) noexcept;
+    // The clip and the width (one value per sample) over a block of DC-blocked samples, in
+    // place, eight samples at a time.
+    static void clipAndWiden(float* left, float* right, int n, const float* width) noexcept;
 
 private:
     static float clip(float x) noexcept { return 1.6f * fastTanh(0.625f * x); }

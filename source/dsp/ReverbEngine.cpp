@@ -50,7 +50,7 @@ void ReverbEngine::prepare(double newSampleRate, int newMaximumBlockSize)
     shimmerIn.assign((size_t)maximumBlockSize, 0.0f);
     shimmerOut.assign((size_t)maximumBlockSize, 0.0f);
     for (auto* scratch : {&networkInput, &diffusionGain, &delayedLeft, &delayedRight, &earlyLeft, &earlyRight,
-                          &wetLeft, &wetRight})
+                          &wetLeft, &wetRight, &wetValues, &gainValues, &widthValues})
         scratch->assign((size_t)maximumBlockSize, 0.0f);
     dryBuffer.setSize(2, maximumBlockSize, false, true, true);
     feedbackMatrix.reset();
@@ -162,13 +162,12 @@ void ReverbEngine::processPiece(juce::AudioBuffer<float>& buffer, int start, int
     inputGain = lines.updateLoopGains(smoothedDecayTime.getCurrentValue(), s.lineDecayScale);
     const float blendAmount = s.hasLineData ? s.matrixBlend : 0.0f;
 
+    // The output's mix, gain and width follow their knobs sample by sample: a host's automation
+    // arrives as a ramp, not as one step per block.
     BlockValues block;
-    smoothedWet.skip(n - 1);
-    smoothedOutputGain.skip(n - 1);
-    smoothedWidth.skip(n - 1);
-    block.wet = smoothedWet.getNextValue();
-    block.gain = smoothedOutputGain.getNextValue();
-    block.width = smoothedWidth.getNextValue();
+    fillFromSmoother(smoothedWet, wetValues.data(), n);
+    fillFromSmoother(smoothedOutputGain, gainValues.data(), n);
+    fillFromSmoother(smoothedWidth, widthValues.data(), n);
     const float shimmerAmount = valueAtBlockEnd(smoothedShimmerAmount, n);
     block.shimmerActive = shimmerAmount > 0.001f;
 
@@ -181,7 +180,6 @@ void ReverbEngine::processPiece(juce::AudioBuffer<float>& buffer, int start, int
     }
 
     feedbackMatrix.beginBlock(s, blendAmount);
-    block.dryGain = 1.0f - block.wet;
     block.earlyActive = earlyReflectionsEnabled && earlyReflections.isAudible();
     lines.beginBlock();
     // The stages depend on each other only through the per-sample hand-over buffers, so
@@ -194,7 +192,7 @@ void ReverbEngine::processPiece(juce::AudioBuffer<float>& buffer, int start, int
     else
         runLinesBaseline(n, block);
     runOutputStage(buffer.getWritePointer(0, start),
-                   buffer.getNumChannels() > 1 ? buffer.getWritePointer(1, start) : nullptr, n, block);
+                   buffer.getNumChannels() > 1 ? buffer.getWritePointer(1, start) : nullptr, n);
 
     feedbackMatrix.endBlock(s);
 }
@@ -322,17 +320,23 @@ void ReverbEngine::runLinesWide(int n, const BlockValues& block) noexcept
 #endif
 
 // Soft clip and width of the DC-blocked wet pair, then wet/dry and gain.
-void ReverbEngine::runOutputStage(float* left, float* right, int n, const BlockValues& block) noexcept
+void ReverbEngine::runOutputStage(float* left, float* right, int n) noexcept
 {
-    OutputStage::clipAndWiden(wetLeft.data(), wetRight.data(), n, block.width);
+    OutputStage::clipAndWiden(wetLeft.data(), wetRight.data(), n, widthValues.data());
 
     const float* dryLeft = dryBuffer.getReadPointer(0);
     const float* dryRight = dryBuffer.getReadPointer(1);
-    for (int i = 0; i < n; ++i)
-        left[i] = (wetLeft[(size_t)i] * block.wet + block.dryGain * dryLeft[i]) * block.gain;
-    if (right != nullptr)
+    const auto mix = [this, n](const float* wet, const float* dry, float* out) noexcept
+    {
         for (int i = 0; i < n; ++i)
-            right[i] = (wetRight[(size_t)i] * block.wet + block.dryGain * dryRight[i]) * block.gain;
+        {
+            const float share = wetValues[(size_t)i];
+            out[i] = (wet[i] * share + (1.0f - share) * dry[i]) * gainValues[(size_t)i];
+        }
+    };
+    mix(wetLeft.data(), dryLeft, left);
+    if (right != nullptr)
+        mix(wetRight.data(), dryRight, right);
 }
 
 } // namespace quellora

@@ -54,7 +54,6 @@ public:
 private:
     struct BlockValues
     {
-        float wet = 0.0f, dryGain = 1.0f, gain = 1.0f, width = 1.0f;
         bool shimmerActive = false;
         bool earlyActive = false;
     };
@@ -71,7 +70,7 @@ private:
     void runLinesReference(int n, const BlockValues& block) noexcept;
     void runLinesBaseline(int n, const BlockValues& block) noexcept;
     void runLinesWide(int n, const BlockValues& block) noexcept;
-    void runOutputStage(float* left, float* right, int n, const BlockValues& block) noexcept;
+    void runOutputStage(float* left, float* right, int n) noexcept;
 
     double sampleRate = 44100.0;
     float sampleRateFloat = 44100.0f;
@@ -91,7 +90,7 @@ private:
     std::vector<float> shimmerIn, shimmerOut;
     // Per-sample hand-over between the passes over a block.
     std::vector<float> networkInput, diffusionGain, delayedLeft, delayedRight, earlyLeft, earlyRight, wetLeft,
-        wetRight;
+        wetRight, wetValues, gainValues, widthValues;
     juce::AudioBuffer<float> dryBuffer;
     float inputGain = 0.0f;
     float shimmerRatio = 2.0f;

@@ -36,6 +36,19 @@ inline float valueAtBlockEnd(LinearSmoother& smoother, int n) noexcept
     return smoother.getNextValue();
 }
 
+// The smoother's next n values, one per sample; a settled one writes its target without
+// stepping through it.
+inline void fillFromSmoother(LinearSmoother& smoother, float* values, int n) noexcept
+{
+    if (!smoother.isSmoothing())
+    {
+        std::fill_n(values, n, smoother.getTargetValue());
+        return;
+    }
+    for (int i = 0; i < n; ++i)
+        values[i] = smoother.getNextValue();
+}
+
 inline void initialiseSmoother(LinearSmoother& smoother, double sampleRate, double rampSeconds,
                                float value) noexcept
 {

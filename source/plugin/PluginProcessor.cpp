@@ -11,10 +11,14 @@
 #include "plugin/StateCodec.h"
 #include "update/VersionChecker.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace quellora
 {
+
+// Long enough not to click, short enough to feel immediate.
+static constexpr double bypassFadeSeconds = 0.015;
 
 juce::AudioProcessor::BusesProperties QuelloraProcessor::makeBuses()
 {
@@ -42,6 +46,10 @@ void QuelloraProcessor::prepareToPlay(double sampleRate, int maximumBlockSize)
 {
     engine->prepare(sampleRate, maximumBlockSize);
     outputLimiter->prepare(sampleRate);
+    const int capacity = std::max(maximumBlockSize, 1);
+    bypassDry.setSize(2, capacity, false, true, false);
+    bypassWeights.assign((size_t)capacity, 0.0f);
+    bypassStep = (float)(1.0 / (bypassFadeSeconds * std::max(sampleRate, 1.0)));
 }
 
 void QuelloraProcessor::releaseResources()
@@ -62,10 +70,73 @@ void QuelloraProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Mid
     if (buffer.getNumSamples() == 0 || buffer.getNumChannels() == 0)
         return;
 
+    // Coming back from bypass fades in; otherwise the block is the reverb's alone.
+    if (bypassPosition > 0.0f)
+    {
+        processFadingBypass(buffer, 0.0f);
+        return;
+    }
     EngineSettings settings;
     fillEngineSettings(settings);
     engine->process(buffer, settings);
     outputLimiter->process(buffer);
+}
+
+void QuelloraProcessor::processBlockBypassed(juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    const juce::ScopedNoDenormals noDenormals;
+    if (buffer.getNumSamples() == 0 || buffer.getNumChannels() == 0)
+        return;
+    processFadingBypass(buffer, 1.0f);
+}
+
+void QuelloraProcessor::processFadingBypass(juce::AudioBuffer<float>& buffer, float target) noexcept
+{
+    // Not prepared: nothing to fade to but the input itself.
+    const int capacity = (int)bypassWeights.size();
+    if (capacity == 0)
+        return;
+
+    EngineSettings settings;
+    fillEngineSettings(settings);
+    const int channels = std::min(buffer.getNumChannels(), 2);
+    for (int start = 0; start < buffer.getNumSamples(); start += capacity)
+    {
+        const int n = std::min(capacity, buffer.getNumSamples() - start);
+        juce::AudioBuffer<float> piece(buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start, n);
+        for (int c = 0; c < channels; ++c)
+            bypassDry.copyFrom(c, 0, piece, c, 0, n);
+
+        // A raised cosine: the weights of the two sides always sum to one, as the dry input is
+        // in both.
+        float* weight = bypassWeights.data();
+        for (int i = 0; i < n; ++i)
+        {
+            bypassPosition = target > bypassPosition ? std::min(target, bypassPosition + bypassStep)
+                                                     : std::max(target, bypassPosition - bypassStep);
+            weight[i] = bypassPosition >= 1.0f ? 1.0f
+                        : bypassPosition <= 0.0f
+                            ? 0.0f
+                            : 0.5f - 0.5f * std::cos(juce::MathConstants<float>::pi * bypassPosition);
+        }
+
+        // The reverb hears less and less of the input; what it already holds rings on.
+        for (int c = 0; c < piece.getNumChannels(); ++c)
+        {
+            float* x = piece.getWritePointer(c);
+            for (int i = 0; i < n; ++i)
+                x[i] *= 1.0f - weight[i];
+        }
+        engine->process(piece, settings);
+        outputLimiter->process(piece);
+        for (int c = 0; c < channels; ++c)
+        {
+            float* out = piece.getWritePointer(c);
+            const float* dry = bypassDry.getReadPointer(c);
+            for (int i = 0; i < n; ++i)
+                out[i] += weight[i] * dry[i];
+        }
+    }
 }
 
 int QuelloraProcessor::getAnalysisModeIndex() const noexcept

@@ -9,6 +9,7 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <vector>
 
 namespace quellora
 {
@@ -31,6 +32,10 @@ public:
     void releaseResources() override;
     void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using juce::AudioProcessor::processBlock;
+    // The host's bypass: a short cross-fade to the dry input, while the reverb, fed nothing
+    // more, lets its tail ring out over it.
+    void processBlockBypassed(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlockBypassed;
 
     bool isBusesLayoutSupported(const BusesLayout& layouts) const override;
     double getTailLengthSeconds() const override { return 20.0; }
@@ -101,11 +106,20 @@ private:
 
     static BusesProperties makeBuses();
     void startAnalysis();
+    // Runs the reverb with its input and the dry signal cross-faded toward bypassed (1) or
+    // processed (0).
+    void processFadingBypass(juce::AudioBuffer<float>& buffer, float target) noexcept;
 
     std::array<std::atomic<float>*, numParameters> cachedValue{};
     juce::AudioProcessorValueTreeState parameters;
     std::unique_ptr<ReverbEngine> engine;
     std::unique_ptr<OutputLimiter> outputLimiter;
+    // The bypass cross-fade: its position (0 processed .. 1 bypassed), its step per sample, the
+    // dry input and the per-sample weights, sized in prepareToPlay.
+    float bypassPosition = 0.0f;
+    float bypassStep = 1.0f;
+    juce::AudioBuffer<float> bypassDry;
+    std::vector<float> bypassWeights;
     ImageAnalyser analyser;
     juce::Image image;
     ImageAnalysisResult currentResult;

@@ -1,4 +1,6 @@
+#include "dsp/EngineSettings.h"
 #include "dsp/OutputLimiter.h"
+#include "dsp/Smoothing.h"
 #include "plugin/PluginProcessor.h"
 #include "plugin/ProcessorInternals.h"
 
@@ -86,20 +88,25 @@ TEST(OutputLimiter, TheProcessorFadesInAfterEveryPreparation)
     for (int round = 0; round < 2; ++round)
     {
         processor.prepareToPlay(44100.0, 512);
+        // Wet glides sample by sample from its default to 0 %, the dry share with it; the wet
+        // path itself is still silent behind the pre-delay.
+        LinearSmoother wet;
+        initialiseSmoother(wet, 44100.0, 0.01, defaultFraction(wetDryMix));
+        wet.setTargetValue(0.0f);
         for (int block = 0; block < 2; ++block)
         {
             juce::AudioBuffer<float> buffer(2, 512);
             for (int c = 0; c < 2; ++c)
                 juce::FloatVectorOperations::fill(buffer.getWritePointer(c), 0.5f, 512);
             processor.processBlock(buffer, midi);
-            // Wet changes per block to the value its smoother reaches at the block's end: dry.
-            for (int c = 0; c < 2; ++c)
-                for (int i = 0; i < 512; ++i)
-                {
-                    const int sample = block * 512 + i;
-                    const float weight = sample < 441 ? OutputLimiter::fadeInWeight(441, 441 - sample) : 1.0f;
-                    ASSERT_EQ(buffer.getSample(c, i), 0.5f * weight) << sample;
-                }
+            for (int i = 0; i < 512; ++i)
+            {
+                const int sample = block * 512 + i;
+                const float dry = (1.0f - wet.getNextValue()) * 0.5f;
+                const float weight = sample < 441 ? OutputLimiter::fadeInWeight(441, 441 - sample) : 1.0f;
+                for (int c = 0; c < 2; ++c)
+                    ASSERT_EQ(buffer.getSample(c, i), dry * weight) << sample;
+            }
         }
         EXPECT_EQ(ProcessorInternals::outputLimiter(processor).fadeInRemaining, 0);
     }

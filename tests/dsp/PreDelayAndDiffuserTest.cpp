@@ -82,6 +82,8 @@ TEST(InputStage, OppositeChannelsCancelBeforeTheNetwork)
     enginetest::fillNoise(input, 7);
     input.copyFrom(1, 0, input, 0, 0, input.getNumSamples());
     input.applyGain(1, 0, input.getNumSamples(), -1.0f);
+    // Fully wet from the first sample: no dry share left over from the glide after preparing.
+    enginetest::settle(engine, s);
     const auto out = enginetest::render(engine, input, s, 512);
     for (const float x : out)
         ASSERT_EQ(x, 0.0f);

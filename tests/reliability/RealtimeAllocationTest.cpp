@@ -31,7 +31,10 @@ public:
             fillNoise(n);
             {
                 const ScopedAllocationWatch watch;
-                processor.processBlock(buffer, midi);
+                if (bypassed)
+                    processor.processBlockBypassed(buffer, midi);
+                else
+                    processor.processBlock(buffer, midi);
                 const auto c = watch.counts();
                 allocations += c.allocations;
                 frees += c.frees;
@@ -40,6 +43,7 @@ public:
         }
     }
 
+    bool bypassed = false;
     long allocations = 0;
     long frees = 0;
 
@@ -187,6 +191,29 @@ TEST(RealtimeAllocation, PictureResultArrivingMidStreamDoesNotAllocateInTheCallb
     player.play(8192);
 
     EXPECT_TRUE(processor.activeResult().valid);
+    EXPECT_EQ(player.allocations, 0);
+    EXPECT_EQ(player.frees, 0);
+}
+
+TEST(RealtimeAllocation, BypassedAndFadingInOrOutOfBypassNeverAllocates)
+{
+    QuelloraProcessor processor;
+    CountingPlayer player(processor);
+    for (const double sampleRate : {44100.0, 96000.0})
+    {
+        SCOPED_TRACE(sampleRate);
+        processor.prepareToPlay(sampleRate, maximumBlock);
+        setParameter(processor, shimmerAmount, 60.0f);
+        player.play(4096);
+        // Long stretches either way, then a toggle every few blocks: fades cut short midway.
+        player.bypassed = true;
+        player.play(16384);
+        player.bypassed = false;
+        player.play(8192);
+        player.play(32768, [&](int block) { player.bypassed = block % 3 == 0; });
+        processor.releaseResources();
+    }
+
     EXPECT_EQ(player.allocations, 0);
     EXPECT_EQ(player.frees, 0);
 }
