@@ -2,6 +2,8 @@
 
 #include "core/Utf8Text.h"
 
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 
@@ -42,6 +44,22 @@ juce::Result parseWholeNumber(const juce::String& option, const juce::String& te
         return juce::Result::fail(option + " takes a whole number from " + juce::String(lowest) + " to " +
                                   juce::String(highest) + ", got '" + text + "'");
     result = trimmed.getIntValue();
+    return juce::Result::ok();
+}
+
+constexpr double longestPreRollSeconds = 10.0;
+
+juce::Result parseSeconds(const juce::String& option, const juce::String& text, double highest,
+                          double& result)
+{
+    const auto utf8 = text.trim().toStdString();
+    char* end = nullptr;
+    const double value = utf8.empty() ? 0.0 : std::strtod(utf8.c_str(), &end);
+    if (utf8.empty() || end != utf8.c_str() + utf8.size() || !std::isfinite(value) || value < 0.0 ||
+        value > highest)
+        return juce::Result::fail(option + " takes seconds from 0 to " + juce::String(highest) + ", got '" +
+                                  text + "'");
+    result = value;
     return juce::Result::ok();
 }
 
@@ -148,6 +166,11 @@ juce::Result parseCommandLine(const juce::StringArray& arguments, RenderOptions&
             if ((result = cursor.value(argument, value)))
                 result = parseBits(value, options.format);
         }
+        else if (argument == "--pre-roll")
+        {
+            if ((result = cursor.value(argument, value)))
+                result = parseSeconds(argument, value, longestPreRollSeconds, options.preRollSeconds);
+        }
         else if (argument == "--jobs")
         {
             if ((result = cursor.value(argument, value)))
@@ -170,8 +193,8 @@ juce::String usageText()
            "       quellora-render --analyse PICTURE [--mode MODE]\n"
            "       quellora-render [options] --impulse-response OUT.wav\n"
            "\n"
-           "Renders WAV, AIFF or FLAC files through the Quellora reverb exactly as a host does, with the\n"
-           "reverb tail appended until it has decayed (at most 20 s).\n"
+           "Renders WAV, AIFF or FLAC files through the Quellora reverb exactly as a host plays them back,\n"
+           "with the reverb tail appended until it has decayed (at most 20 s).\n"
            "\n"
            "  -o, --output PATH          output WAV for one input; a folder for several inputs\n"
            "  --set ID=VALUE             set a parameter in its own unit (repeatable; --list-parameters)\n"
@@ -185,6 +208,8 @@ juce::String usageText()
            "  --sample-rate HZ           render at this rate, resampling the input (default: the file's;\n"
            "                             48000 for --impulse-response)\n"
            "  --bits 24|32               24-bit integer (default) or 32-bit float WAV\n"
+           "  --pre-roll SECONDS         silence played after preparing and before the input, as a host\n"
+           "                             does; not written out (default 0.1, 0 to 10)\n"
            "  --jobs N                   inputs rendered at once (default: one per core)\n"
            "  --list-parameters          print the parameter IDs, ranges and defaults\n"
            "  -h, --help                 this text\n"

@@ -36,6 +36,8 @@ struct RenderOptions
     std::optional<double> sampleRate;
     SampleFormat format = SampleFormat::int24;
     int jobs = 0; // 0: one per core
+    // Covers the output's 10 ms fade-in after preparing and the longest glide (100 ms).
+    double preRollSeconds = 0.1;
     bool showHelp = false;
     bool listParameters = false;
 };

@@ -7,6 +7,7 @@
 #include "RunFiles.h"
 
 #include <atomic>
+#include <cmath>
 #include <memory>
 #include <thread>
 
@@ -133,6 +134,7 @@ private:
         request.sampleRate = input->getSampleRate();
         request.blockSize = options.blockSize;
         request.inputLength = input->getLengthInSamples();
+        request.preRollLength = std::llround(options.preRollSeconds * input->getSampleRate());
         request.samplesDone = &samplesDone;
         result = renderWithTail(
             processor, request, [this](auto& block, int n) { return input->readNext(block, n); },
