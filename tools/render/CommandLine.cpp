@@ -76,7 +76,7 @@ juce::Result parseBits(const juce::String& text, SampleFormat& format)
 
 juce::Result checkCombination(const RenderOptions& o)
 {
-    if (o.showHelp || o.listParameters)
+    if (o.showHelp || o.showVersion || o.listParameters)
         return juce::Result::ok();
     if (o.analysePicture.isNotEmpty())
     {
@@ -122,6 +122,8 @@ juce::Result parseCommandLine(const juce::StringArray& arguments, RenderOptions&
 
         if (argument == "-h" || argument == "--help")
             options.showHelp = true;
+        else if (argument == "--version")
+            options.showVersion = true;
         else if (argument == "--list-parameters")
             options.listParameters = true;
         else if (argument == "-o" || argument == "--output")
@@ -196,8 +198,10 @@ juce::String usageText()
            "Renders WAV, AIFF or FLAC files through the Quellora reverb exactly as a host plays them back,\n"
            "with the reverb tail appended until it has decayed (at most 20 s).\n"
            "\n"
-           "  -o, --output PATH          output WAV for one input; a folder for several inputs\n"
-           "  --set ID=VALUE             set a parameter in its own unit (repeatable; --list-parameters)\n"
+           "  -o, --output PATH          output .wav for one input; a folder for several inputs\n"
+           "                             (missing output folders are created)\n"
+           "  --set ID=VALUE             set a parameter in its own unit, percentages as 50 or 50%\n"
+           "                             (repeatable; see --list-parameters)\n"
            "  --image PICTURE            analyse a picture (PNG, JPEG, BMP, GIF); the render waits for it\n"
            "  --mode MODE                analysis mode: Chromatic, Structural, Spectral, Textural or 0-3\n"
            "  --state FILE               load a saved state block (the bytes the plug-in saves)\n"
@@ -212,9 +216,15 @@ juce::String usageText()
            "                             does; not written out (default 0.1, 0 to 10)\n"
            "  --jobs N                   inputs rendered at once (default: one per core)\n"
            "  --list-parameters          print the parameter IDs, ranges and defaults\n"
+           "  --version                  print the version and exit\n"
            "  -h, --help                 this text\n"
            "\n"
            "Exit code 0 only when every requested file was written; on an error nothing is written.\n";
+}
+
+juce::String versionText()
+{
+    return juce::String("quellora-render ") + JucePlugin_VersionString;
 }
 
 } // namespace quellora
