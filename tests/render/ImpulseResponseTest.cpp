@@ -28,8 +28,9 @@ TEST(ImpulseResponse, WavIsTheProcessorsResponseAndAPlotLiesBesideIt)
     impulse.clear();
     impulse.setSample(0, leadIn, 0.5f);
     impulse.setSample(1, leadIn, 0.5f);
-    const auto direct = renderDirectly({{{decayTime, 1.5f}, {wetDryMix, 100.0f}}, {}, {}}, impulse, 32000.0,
-                                       256, leadIn + response.audio.getNumSamples());
+    // Its lead-in is the wait: no pre-roll before it.
+    const auto direct = renderDirectly({{{decayTime, 1.5f}, {wetDryMix, 100.0f}}, {}, {}, 0.0}, impulse,
+                                       32000.0, 256, leadIn + response.audio.getNumSamples());
     juce::AudioBuffer<float> expected(2, response.audio.getNumSamples());
     for (int ch = 0; ch < 2; ++ch)
         expected.copyFrom(ch, 0, direct.getReadPointer(ch, leadIn), response.audio.getNumSamples(), 2.0f);

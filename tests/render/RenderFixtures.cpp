@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 #include <random>
 
@@ -133,17 +134,20 @@ juce::AudioBuffer<float> renderDirectly(const DirectSettings& settings, const ju
         output.copyFrom(ch, 0, input, juce::jmin(ch, input.getNumChannels() - 1), 0, input.getNumSamples());
 
     juce::MidiBuffer midi;
-    const auto processRange = [&](int start, int end)
+    const auto processRange = [&](juce::AudioBuffer<float>& audio, int start, int end)
     {
         for (int position = start; position < end; position += blockSize)
         {
-            juce::AudioBuffer<float> block(output.getArrayOfWritePointers(), 2, position,
+            juce::AudioBuffer<float> block(audio.getArrayOfWritePointers(), 2, position,
                                            juce::jmin(blockSize, end - position));
             processor.processBlock(block, midi);
         }
     };
-    processRange(0, input.getNumSamples());
-    processRange(input.getNumSamples(), output.getNumSamples());
+    juce::AudioBuffer<float> preRoll(2, (int)std::llround(settings.preRollSeconds * sampleRate));
+    preRoll.clear();
+    processRange(preRoll, 0, preRoll.getNumSamples());
+    processRange(output, 0, input.getNumSamples());
+    processRange(output, input.getNumSamples(), output.getNumSamples());
     output.setSize(2, outputLength, true);
     return output;
 }

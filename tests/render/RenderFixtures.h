@@ -38,13 +38,15 @@ juce::MemoryBlock loadFileBytes(const juce::File& file);
 // A colourful picture with edges and a gradient, written as PNG.
 void writeTestPicture(const juce::File& file);
 
-// What a host would do: the processor with its parameters set, picture analysed, then the
-// input in blocks and silence after it, for outputLength samples in all.
+// What a host would do: the processor with its parameters set, picture analysed, prepared,
+// silence played for a while before playback starts (output dropped), then the input in
+// blocks and silence after it, for outputLength samples in all.
 struct DirectSettings
 {
     std::vector<std::pair<ParameterIndex, float>> values;
     juce::File picture;
     juce::MemoryBlock state;
+    double preRollSeconds = 0.1; // the renderer's default
 };
 void applyDirectSettings(QuelloraProcessor& processor, const DirectSettings& settings);
 juce::AudioBuffer<float> renderDirectly(const DirectSettings& settings, const juce::AudioBuffer<float>& input,

@@ -2,6 +2,8 @@
 
 #include "core/Utf8Text.h"
 
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 
@@ -45,6 +47,22 @@ juce::Result parseWholeNumber(const juce::String& option, const juce::String& te
     return juce::Result::ok();
 }
 
+constexpr double longestPreRollSeconds = 10.0;
+
+juce::Result parseSeconds(const juce::String& option, const juce::String& text, double highest,
+                          double& result)
+{
+    const auto utf8 = text.trim().toStdString();
+    char* end = nullptr;
+    const double value = utf8.empty() ? 0.0 : std::strtod(utf8.c_str(), &end);
+    if (utf8.empty() || end != utf8.c_str() + utf8.size() || !std::isfinite(value) || value < 0.0 ||
+        value > highest)
+        return juce::Result::fail(option + " takes seconds from 0 to " + juce::String(highest) + ", got '" +
+                                  text + "'");
+    result = value;
+    return juce::Result::ok();
+}
+
 juce::Result parseBits(const juce::String& text, SampleFormat& format)
 {
     if (text == "24")
@@ -58,7 +76,7 @@ juce::Result parseBits(const juce::String& text, SampleFormat& format)
 
 juce::Result checkCombination(const RenderOptions& o)
 {
-    if (o.showHelp || o.listParameters)
+    if (o.showHelp || o.showVersion || o.listParameters)
         return juce::Result::ok();
     if (o.analysePicture.isNotEmpty())
     {
@@ -104,6 +122,8 @@ juce::Result parseCommandLine(const juce::StringArray& arguments, RenderOptions&
 
         if (argument == "-h" || argument == "--help")
             options.showHelp = true;
+        else if (argument == "--version")
+            options.showVersion = true;
         else if (argument == "--list-parameters")
             options.listParameters = true;
         else if (argument == "-o" || argument == "--output")
@@ -148,6 +168,11 @@ juce::Result parseCommandLine(const juce::StringArray& arguments, RenderOptions&
             if ((result = cursor.value(argument, value)))
                 result = parseBits(value, options.format);
         }
+        else if (argument == "--pre-roll")
+        {
+            if ((result = cursor.value(argument, value)))
+                result = parseSeconds(argument, value, longestPreRollSeconds, options.preRollSeconds);
+        }
         else if (argument == "--jobs")
         {
             if ((result = cursor.value(argument, value)))
@@ -170,11 +195,13 @@ juce::String usageText()
            "       quellora-render --analyse PICTURE [--mode MODE]\n"
            "       quellora-render [options] --impulse-response OUT.wav\n"
            "\n"
-           "Renders WAV, AIFF or FLAC files through the Quellora reverb exactly as a host does, with the\n"
-           "reverb tail appended until it has decayed (at most 20 s).\n"
+           "Renders WAV, AIFF or FLAC files through the Quellora reverb exactly as a host plays them back,\n"
+           "with the reverb tail appended until it has decayed (at most 20 s).\n"
            "\n"
-           "  -o, --output PATH          output WAV for one input; a folder for several inputs\n"
-           "  --set ID=VALUE             set a parameter in its own unit (repeatable; --list-parameters)\n"
+           "  -o, --output PATH          output .wav for one input; a folder for several inputs\n"
+           "                             (missing output folders are created)\n"
+           "  --set ID=VALUE             set a parameter in its own unit, percentages as 50 or 50%\n"
+           "                             (repeatable; see --list-parameters)\n"
            "  --image PICTURE            analyse a picture (PNG, JPEG, BMP, GIF); the render waits for it\n"
            "  --mode MODE                analysis mode: Chromatic, Structural, Spectral, Textural or 0-3\n"
            "  --state FILE               load a saved state block (the bytes the plug-in saves)\n"
@@ -185,11 +212,19 @@ juce::String usageText()
            "  --sample-rate HZ           render at this rate, resampling the input (default: the file's;\n"
            "                             48000 for --impulse-response)\n"
            "  --bits 24|32               24-bit integer (default) or 32-bit float WAV\n"
+           "  --pre-roll SECONDS         silence played after preparing and before the input, as a host\n"
+           "                             does; not written out (default 0.1, 0 to 10)\n"
            "  --jobs N                   inputs rendered at once (default: one per core)\n"
            "  --list-parameters          print the parameter IDs, ranges and defaults\n"
+           "  --version                  print the version and exit\n"
            "  -h, --help                 this text\n"
            "\n"
            "Exit code 0 only when every requested file was written; on an error nothing is written.\n";
+}
+
+juce::String versionText()
+{
+    return juce::String("quellora-render ") + JucePlugin_VersionString;
 }
 
 } // namespace quellora

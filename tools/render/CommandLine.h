@@ -36,7 +36,10 @@ struct RenderOptions
     std::optional<double> sampleRate;
     SampleFormat format = SampleFormat::int24;
     int jobs = 0; // 0: one per core
+    // Covers the output's 10 ms fade-in after preparing and the longest glide (100 ms).
+    double preRollSeconds = 0.1;
     bool showHelp = false;
+    bool showVersion = false;
     bool listParameters = false;
 };
 
@@ -47,5 +50,8 @@ juce::Result decodeArgument(const char* bytes, size_t numBytes, juce::String& ar
 juce::Result parseCommandLine(const juce::StringArray& arguments, RenderOptions& options);
 
 juce::String usageText();
+
+// "quellora-render 1.0.0": the plug-in's version, which this renderer is built with.
+juce::String versionText();
 
 } // namespace quellora

@@ -59,6 +59,16 @@ juce::Result renderWithTail(QuelloraProcessor& processor, const RenderRequest& r
     preparePlayback(processor, request.sampleRate, request.blockSize);
     juce::AudioBuffer<float> storage(2, request.blockSize);
 
+    // A host prepares long before it plays: the fade-in after preparing and the glides from the
+    // defaults to the settings are over by the time the first note comes.
+    for (juce::int64 done = 0; done < request.preRollLength;)
+    {
+        const int n = (int)juce::jmin((juce::int64)request.blockSize, request.preRollLength - done);
+        storage.clear();
+        processOneBlock(processor, storage, n);
+        done += n;
+    }
+
     for (juce::int64 done = 0; done < request.inputLength;)
     {
         const int n = (int)juce::jmin((juce::int64)request.blockSize, request.inputLength - done);

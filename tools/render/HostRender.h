@@ -26,14 +26,16 @@ struct RenderRequest
     double sampleRate = 48000.0;
     int blockSize = 512;
     juce::int64 inputLength = 0;
+    juce::int64 preRollLength = 0; // silent samples played and dropped before the input
     TailRule tail;
     std::atomic<juce::int64>* samplesDone = nullptr; // progress, may be null
 };
 
 // Drives the processor as a host does when it bounces offline: set the play configuration,
-// prepare, then one processBlock per block of the chosen size (the last one shorter), then
-// silent blocks for the tail. The output holds the input length plus the tail up to its last
-// audible sample.
+// prepare, play the pre-roll's silence and drop it, then one processBlock per block of the
+// chosen size (the last one shorter), then silent blocks for the tail. The output starts at
+// the input's first sample and holds the input length plus the tail up to its last audible
+// sample.
 juce::Result renderWithTail(QuelloraProcessor& processor, const RenderRequest& request,
                             const BlockSource& source, const BlockSink& sink);
 

@@ -78,6 +78,8 @@ int run(const juce::StringArray& arguments)
 {
     RenderOptions options;
     auto result = parseCommandLine(arguments, options);
+    if (result.wasOk())
+        result = checkOutputName(options);
     if (result.failed())
     {
         reportError(result.getErrorMessage());
@@ -86,6 +88,11 @@ int run(const juce::StringArray& arguments)
     if (options.showHelp)
     {
         std::cout << usageText();
+        return 0;
+    }
+    if (options.showVersion)
+    {
+        std::cout << versionText() << std::endl;
         return 0;
     }
     if (options.listParameters)

@@ -1,6 +1,8 @@
 #include "ParameterText.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace quellora
 {
@@ -106,24 +108,90 @@ static bool parseValue(const ParameterSpec& spec, const juce::String& text, floa
     return value >= spec.minimum && value <= spec.maximum;
 }
 
+static int editDistance(const juce::String& a, const juce::String& b)
+{
+    std::vector<int> row((size_t)b.length() + 1);
+    for (size_t j = 0; j < row.size(); ++j)
+        row[j] = (int)j;
+    for (int i = 1; i <= a.length(); ++i)
+    {
+        int diagonal = row[0];
+        row[0] = i;
+        for (int j = 1; j <= b.length(); ++j)
+        {
+            const int above = row[(size_t)j];
+            row[(size_t)j] = std::min({above + 1, row[(size_t)j - 1] + 1, diagonal + (a[i - 1] != b[j - 1])});
+            diagonal = above;
+        }
+    }
+    return row.back();
+}
+
+// The IDs a mistyped one most likely meant: the same letters in another case, else the IDs it
+// starts, else the nearest by at most three edits. Empty when nothing is close.
+static juce::StringArray similarParameterIds(const juce::String& typed)
+{
+    const auto lower = typed.toLowerCase();
+    juce::StringArray sameLetters, extending, nearest;
+    int nearestDistance = 4;
+    for (const auto& spec : parameterTable)
+    {
+        const auto id = juce::String(spec.id).toLowerCase();
+        if (id == lower)
+            sameLetters.add(spec.id);
+        if (lower.isNotEmpty() && id.startsWith(lower))
+            extending.add(spec.id);
+        const int distance = editDistance(lower, id);
+        if (distance < nearestDistance)
+        {
+            nearestDistance = distance;
+            nearest.clear();
+        }
+        if (distance == nearestDistance)
+            nearest.add(spec.id);
+    }
+    return !sameLetters.isEmpty() ? sameLetters : !extending.isEmpty() ? extending : nearest;
+}
+
+static juce::String describeChoices(const juce::StringArray& ids)
+{
+    if (ids.size() < 2)
+        return ids.joinIntoString("");
+    return ids.joinIntoString(", ", 0, ids.size() - 1) + " or " + ids[ids.size() - 1];
+}
+
+static juce::Result unknownParameter(const juce::String& id)
+{
+    const auto similar = similarParameterIds(id);
+    if (!similar.isEmpty())
+        return juce::Result::fail("unknown parameter '" + id + "'; did you mean " + describeChoices(similar) +
+                                  "?");
+    juce::StringArray ids;
+    for (const auto& spec : parameterTable)
+        ids.add(spec.id);
+    return juce::Result::fail("unknown parameter '" + id + "'; known IDs: " + ids.joinIntoString(", "));
+}
+
 juce::Result parseParameterAssignment(const juce::String& text, ParameterAssignment& result)
 {
     if (!text.containsChar('='))
         return juce::Result::fail("--set expects ID=VALUE, got '" + text + "'");
 
     const auto id = text.upToFirstOccurrenceOf("=", false, false).trim();
-    const auto valueText = text.fromFirstOccurrenceOf("=", false, false).trim();
+    auto valueText = text.fromFirstOccurrenceOf("=", false, false).trim();
     const int index = findParameterIndex(id);
     if (index < 0)
-    {
-        juce::StringArray ids;
-        for (const auto& spec : parameterTable)
-            ids.add(spec.id);
-        return juce::Result::fail("unknown parameter ID '" + id +
-                                  "'; known IDs: " + ids.joinIntoString(", "));
-    }
+        return unknownParameter(id);
 
     const auto& spec = parameterTable[(size_t)index];
+    // "50%" is how a percentage is written; on any other unit the sign would be misread.
+    if (valueText.endsWithChar('%'))
+    {
+        if (juce::String(spec.label) != "%")
+            return juce::Result::fail(juce::String(spec.id) + "=" + valueText + ": " + spec.name +
+                                      " is not a percentage; it takes " + describeAcceptedValues(spec));
+        valueText = valueText.dropLastCharacters(1).trim();
+    }
     float value = 0.0f;
     if (!parseValue(spec, valueText, value))
     {

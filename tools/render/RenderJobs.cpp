@@ -7,17 +7,38 @@
 #include "RunFiles.h"
 
 #include <atomic>
+#include <cmath>
 #include <memory>
 #include <thread>
 
 namespace quellora
 {
 
+// "-o renders/" names a folder even before it exists.
+static bool rendersIntoFolder(const RenderOptions& options, const juce::File& output)
+{
+    return options.inputs.size() > 1 || output.isDirectory() ||
+           options.output.endsWithChar(juce::File::getSeparatorChar()) || options.output.endsWithChar('/');
+}
+
+juce::Result checkOutputName(const RenderOptions& options)
+{
+    if (options.inputs.isEmpty())
+        return juce::Result::ok();
+    const auto output = fromWorkingDirectory(options.output);
+    const auto extension = output.getFileExtension();
+    if (rendersIntoFolder(options, output) || extension.isEmpty() || extension.equalsIgnoreCase(".wav"))
+        return juce::Result::ok();
+    return juce::Result::fail("-o " + options.output +
+                              ": the output is written as WAV, so its name must end in .wav, not " +
+                              extension);
+}
+
 juce::Result planRenderJobs(const RenderOptions& options, std::vector<RenderJob>& jobs,
                             juce::StringArray& warnings)
 {
     const auto output = fromWorkingDirectory(options.output);
-    const bool intoFolder = options.inputs.size() > 1 || output.isDirectory();
+    const bool intoFolder = rendersIntoFolder(options, output);
     if (intoFolder && output.existsAsFile())
         return juce::Result::fail("-o " + output.getFullPathName() + " must be a folder for several inputs");
 
@@ -133,6 +154,7 @@ private:
         request.sampleRate = input->getSampleRate();
         request.blockSize = options.blockSize;
         request.inputLength = input->getLengthInSamples();
+        request.preRollLength = std::llround(options.preRollSeconds * input->getSampleRate());
         request.samplesDone = &samplesDone;
         result = renderWithTail(
             processor, request, [this](auto& block, int n) { return input->readNext(block, n); },

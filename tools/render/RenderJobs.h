@@ -16,6 +16,10 @@ struct RenderJob
     juce::int64 inputLength = -1; // what the input holds, once found out
 };
 
+// The output is always WAV: a file named -o must end in .wav, or nothing would say what it
+// holds. Checked before anything is read.
+juce::Result checkOutputName(const RenderOptions& options);
+
 // Works out each input's output file (a file for one input, a folder for several) and
 // checks that every input opens, before anything is written. A damaged input that can still
 // be rendered adds a warning.
