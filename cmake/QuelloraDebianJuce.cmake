@@ -15,3 +15,14 @@ target_compile_definitions(quellora_system_libs INTERFACE
     JUCE_INCLUDE_OGGVORBIS_CODE=0
     JUCE_USE_OGGVORBIS=1
     JUCE_WEB_BROWSER=0)
+
+# The standalone offers JACK beside ALSA. JUCE opens libjack when the program runs, so the
+# build needs only its header (libjack-jackd2-dev) and nothing links against it.
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+    find_path(QUELLORA_JACK_INCLUDE_DIR jack/jack.h)
+    if(NOT QUELLORA_JACK_INCLUDE_DIR)
+        message(FATAL_ERROR "jack/jack.h not found: install libjack-jackd2-dev (scripts/install-deps.sh)")
+    endif()
+    target_include_directories(quellora_system_libs INTERFACE "${QUELLORA_JACK_INCLUDE_DIR}")
+    target_compile_definitions(quellora_system_libs INTERFACE JUCE_JACK=1)
+endif()

@@ -100,6 +100,8 @@ QuelloraEditor::QuelloraEditor(QuelloraProcessor& p, VersionChecker& checker)
     modeLabel.setJustificationType(juce::Justification::centredRight);
     statusLabel.setText("No image loaded", juce::dontSendNotification);
     modeLabel.setText(analysisModeNames[0], juce::dontSendNotification);
+    shownMode =
+        juce::jlimit(0, numAnalysisModes - 1, (int)processor.getParameterValue(ParameterIndex::analysisMode));
 
     if (hasPicture())
         imageDisplay.setImage(processor.picture());
@@ -235,11 +237,24 @@ void QuelloraEditor::timerCallback()
             imageDisplay.setImage(processor.picture());
         if (const auto result = processor.activeResult(); result.valid)
             imageDisplay.setResults(result);
-        statusLabel.setText(hasPicture() ? "Image loaded" : "No image loaded", juce::dontSendNotification);
     }
 
     const int mode =
         juce::jlimit(0, numAnalysisModes - 1, (int)processor.getParameterValue(ParameterIndex::analysisMode));
+    // Choosing another mode is the user moving on: a failed load's words make way.
+    if (mode != shownMode)
+        processor.dismissPictureLoadOutcome();
+    shownMode = mode;
+
+    if (!activity.running)
+    {
+        const auto outcome = processor.lastPictureLoad();
+        statusLabel.setText(outcome.failed ? outcome.message
+                            : hasPicture() ? juce::String("Image loaded")
+                                           : juce::String("No image loaded"),
+                            juce::dontSendNotification);
+    }
+
     imageDisplay.setMode(mode);
     modeLabel.setText(analysisModeNames[(size_t)mode], juce::dontSendNotification);
 

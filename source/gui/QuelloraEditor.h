@@ -64,6 +64,7 @@ private:
     juce::Label modeLabel;
     VersionBanner versionBanner;
     int bannerHeight = 0;
+    int shownMode = 0; // the analysis mode the last timer tick saw
     std::unique_ptr<juce::FileChooser> fileChooser;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(QuelloraEditor)

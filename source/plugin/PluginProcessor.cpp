@@ -222,30 +222,45 @@ void QuelloraProcessor::setStateInformation(const void* data, int sizeInBytes)
     if (path.isEmpty() || !juce::File::isAbsolutePath(path))
         return;
 
+    // The editor reads the picture, the results and the load outcome on the message thread
+    // without a lock, so they only ever change there; a restore from another thread posts it.
     const juce::File file(path);
-    if (!isRegularFile(file))
-        return;
-
-    // The editor reads the picture and the results on the message thread without a lock, so
-    // the picture is only ever replaced there; a restore from another thread posts the load.
     if (juce::MessageManager::existsAndIsCurrentThread())
     {
-        loadImageFile(file);
+        restorePicture(file);
         return;
     }
     juce::MessageManager::callAsync(
         [this, file, flag = alive]
         {
             if (flag->load())
-                loadImageFile(file);
+                restorePicture(file);
         });
+}
+
+// A picture moved away since the state was saved leaves the current one playing, and the
+// user is told where it was looked for.
+void QuelloraProcessor::restorePicture(const juce::File& file)
+{
+    if (isRegularFile(file))
+        loadImageFile(file);
+    else
+        pictureLoad = {true, "Picture not found: " + file.getFullPathName()};
 }
 
 void QuelloraProcessor::loadImageFile(const juce::File& file)
 {
-    auto decoded = decodeImageFile(file);
+    juce::String whyNot;
+    auto decoded = decodeImageFile(file, whyNot);
     if (!decoded.isValid())
+    {
+        // The file reader names the full path before its reason; the message names the file once.
+        const auto pathPrefix = file.getFullPathName() + ": ";
+        if (whyNot.startsWith(pathPrefix))
+            whyNot = whyNot.substring(pathPrefix.length());
+        pictureLoad = {true, "Could not read " + file.getFileName() + ": " + whyNot};
         return;
+    }
 
     {
         const juce::SpinLock::ScopedLockType lock(pathLock);
@@ -286,6 +301,7 @@ void QuelloraProcessor::startAnalysis()
     if (!image.isValid())
         return;
 
+    pictureLoad = {};
     analyser.analyse(image, getAnalysisModeIndex(),
                      [this, flag = alive](ImageAnalysisResult record)
                      {

@@ -57,8 +57,20 @@ public:
     void setStateInformation(const void* data, int sizeInBytes) override;
 
     // Decodes a picture file and analyses it in the current analysis mode. A file that does
-    // not decode changes nothing. Message thread.
+    // not decode keeps the current picture and its analysis, and says why in
+    // lastPictureLoad(). Message thread.
     void loadImageFile(const juce::File& file);
+
+    // How the last attempt to change the picture ended, for the editor's status line; it
+    // reads as no failure again once an analysis starts or the editor dismisses it.
+    struct PictureLoadOutcome
+    {
+        bool failed = false;
+        juce::String message;
+    };
+    // Message thread.
+    PictureLoadOutcome lastPictureLoad() const { return pictureLoad; }
+    void dismissPictureLoadOutcome() { pictureLoad = {}; }
     // Analyses the loaded picture again, in the current mode; nothing without a picture.
     void reanalyse();
 
@@ -109,6 +121,7 @@ private:
     // Runs the reverb with its input and the dry signal cross-faded toward bypassed (1) or
     // processed (0).
     void processFadingBypass(juce::AudioBuffer<float>& buffer, float target) noexcept;
+    void restorePicture(const juce::File& file);
 
     std::array<std::atomic<float>*, numParameters> cachedValue{};
     juce::AudioProcessorValueTreeState parameters;
@@ -126,6 +139,7 @@ private:
     // Guards currentResult: the audio thread only ever tries it once per block.
     mutable juce::SpinLock resultLock;
 
+    PictureLoadOutcome pictureLoad; // message thread only
     juce::String imageFilePath;
     // Guards imageFilePath, which the host may read for a state save on any thread.
     mutable juce::SpinLock pathLock;

@@ -1,6 +1,8 @@
 // Pictures reach the processor by drag and drop or through the file chooser.
 #include "EditorFixture.h"
 
+#include <functional>
+
 namespace quellora::testing
 {
 namespace
@@ -106,31 +108,160 @@ TEST_F(ImageLoading, ADroppedPictureIsLoadedAndShown)
     EXPECT_EQ(pixelAt(renderEditor(), 316, 145), 0xff305070u);
 }
 
-TEST_F(ImageLoading, AnAcceptableNameThatDoesNotDecodeChangesNothing)
+// What a failed load must leave alone: the picture, its analysis and what the display draws.
+struct KeptPicture
 {
-    const auto picture = flatPictureFile(40, 30, juce::Colour(0xff305070));
-    ASSERT_TRUE(loadPictureAndWait(processor, picture));
-    const auto shown = processor.picture();
+    juce::Image picture;
+    ImageAnalysisResult result;
+    juce::String path;
+    juce::uint32 shownPixel;
+};
+
+struct FailedLoading : EditorFixture
+{
+    static constexpr juce::uint32 colour = 0xff305070;
+
+    KeptPicture loadAPicture()
+    {
+        const auto picture = flatPictureFile(1068, 382, juce::Colour(colour));
+        EXPECT_TRUE(loadPictureAndWait(processor, picture));
+        editor->timerCallback();
+        return {processor.picture(), processor.activeResult(), processor.getImageFilePath(),
+                pixelAt(renderEditor(), 316, 145)};
+    }
+
+    void drop(const juce::String& path)
+    {
+        auto* display = componentAt<ImageDisplayComponent>(*editor, 300, 200);
+        ASSERT_NE(display, nullptr);
+        display->filesDropped(juce::StringArray(path), 10, 10);
+        pumpMessages();
+        editor->timerCallback();
+    }
+
+    void expectKept(const KeptPicture& kept)
+    {
+        EXPECT_TRUE(processor.picture() == kept.picture);
+        const auto result = processor.activeResult();
+        EXPECT_TRUE(result.valid);
+        EXPECT_EQ(result.features, kept.result.features);
+        EXPECT_EQ(result.feedbackMatrix, kept.result.feedbackMatrix);
+        EXPECT_EQ(processor.getImageFilePath(), kept.path);
+        EXPECT_EQ(pixelAt(renderEditor(), 316, 145), kept.shownPixel);
+        EXPECT_EQ(kept.shownPixel, colour);
+    }
+};
+
+TEST_F(FailedLoading, ADropThatDoesNotDecodeKeepsThePictureAndSaysWhy)
+{
+    const auto kept = loadAPicture();
 
     const auto notAPicture = temp.file("notes.png");
     notAPicture.replaceWithText("not a picture");
     const auto folder = temp.file("pictures.png");
     ASSERT_TRUE(folder.createDirectory());
     folder.getChildFile("readme").replaceWithText("a file in a folder named like a picture");
+    const auto truncated = temp.file("cut.png");
+    const auto whole = temp.file("whole.png");
+    writePng(makeFlatPicture(8, 8, juce::Colours::red), whole);
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE(whole.loadFileAsData(bytes));
+    ASSERT_TRUE(truncated.replaceWithData(bytes.getData(), 20));
 
     auto* display = componentAt<ImageDisplayComponent>(*editor, 300, 200);
     ASSERT_NE(display, nullptr);
     EXPECT_FALSE(
         display->isInterestedInFileDrag(juce::StringArray(folder.getChildFile("readme").getFullPathName())));
-    for (const auto& path :
-         {notAPicture.getFullPathName(), folder.getFullPathName(), juce::String("/nowhere/missing.jpg")})
+
+    struct Case
     {
-        display->filesDropped(juce::StringArray(path), 10, 10);
-        pumpMessages();
-        editor->timerCallback();
-        EXPECT_TRUE(processor.picture() == shown) << path;
-        EXPECT_EQ(statusText(), "Image loaded") << path;
+        juce::String path;
+        juce::String status;
+    };
+    const Case cases[] = {
+        {notAPicture.getFullPathName(), "Could not read notes.png: not a PNG, JPEG, BMP or GIF"},
+        {folder.getFullPathName(), "Could not read pictures.png: a folder, not a file"},
+        {"/nowhere/missing.jpg", "Could not read missing.jpg: not found"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        drop(c.path);
+        EXPECT_EQ(statusText(), c.status);
+        expectKept(kept);
     }
+
+    // A damaged picture gets the decoder's own words, whatever they are.
+    drop(truncated.getFullPathName());
+    EXPECT_TRUE(statusText().startsWith("Could not read cut.png: ")) << statusText();
+    EXPECT_GT(statusText().length(), juce::String("Could not read cut.png: ").length());
+    expectKept(kept);
+}
+
+TEST_F(FailedLoading, ARestoredStateWhosePictureMovedSaysWhereItLooked)
+{
+    const auto kept = loadAPicture();
+    const auto elsewhere = flatPictureFile(16, 16, juce::Colours::red);
+    const auto state = stateNaming(processor, elsewhere);
+    const auto movedTo = temp.file("moved");
+    ASSERT_TRUE(movedTo.createDirectory());
+    ASSERT_TRUE(elsewhere.moveFileTo(movedTo.getChildFile(elsewhere.getFileName())));
+    const auto words = "Picture not found: " + elsewhere.getFullPathName();
+
+    processor.setStateInformation(state.getData(), (int)state.getSize());
+    pumpMessages();
+    editor->timerCallback();
+    EXPECT_EQ(statusText(), words);
+    expectKept(kept);
+
+    // A host restores before it opens the window: the window opened afterwards says it too.
+    editor.reset();
+    processor.setStateInformation(state.getData(), (int)state.getSize());
+    pumpMessages();
+    openEditor();
+    editor->timerCallback();
+    EXPECT_EQ(statusText(), words);
+    expectKept(kept);
+}
+
+TEST_F(FailedLoading, TheWordsLastUntilTheNextAction)
+{
+    const auto kept = loadAPicture();
+    const auto another = flatPictureFile(1068, 382, juce::Colour(colour));
+    struct Case
+    {
+        const char* action;
+        std::function<void()> take;
+    };
+    const Case cases[] = {
+        {"a picture that loads", [&] { ASSERT_TRUE(loadPictureAndWait(processor, another)); }},
+        {"another analysis",
+         [&]
+         {
+             componentAt<juce::TextButton>(*editor, 186, 446)->triggerClick();
+             ASSERT_TRUE(waitForAnalysis(processor));
+         }},
+        {"a mode change",
+         [&] {
+             setFromHost("analysisMode", (float)((processor.getAnalysisModeIndex() + 1) % numAnalysisModes));
+         }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.action);
+        drop(temp.file("never.png").getFullPathName());
+        ASSERT_EQ(statusText(), "Could not read never.png: not found");
+        // Ticks on their own change nothing.
+        pumpMessages(120);
+        editor->timerCallback();
+        EXPECT_EQ(statusText(), "Could not read never.png: not found");
+
+        c.take();
+        editor->timerCallback();
+        EXPECT_EQ(statusText(), "Image loaded");
+    }
+    EXPECT_TRUE(processor.picture().isValid());
+    EXPECT_EQ(pixelAt(renderEditor(), 316, 145), kept.shownPixel);
 }
 
 TEST_F(ImageLoading, ClosingTheEditorWhileTheChooserIsOpenIsSafe)

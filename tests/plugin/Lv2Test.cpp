@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
 #include <lilv/lilv.h>
+#include <lv2/units/units.h>
+
+#include <map>
 
 using namespace quellora;
 
@@ -97,4 +100,70 @@ TEST(Lv2Bundle, ParametersPublishPlainRangesAndScalePointsAtPlainValues)
         else
             EXPECT_TRUE(labelled.empty());
     }
+}
+
+TEST(Lv2Bundle, ParametersCarryTheUnitOfTheirLabel)
+{
+    Lv2World lv2;
+    Node pluginUri{lv2.uri(QUELLORA_LV2_URI)};
+    ASSERT_EQ(lilv_world_load_resource(lv2.world, pluginUri) >= 0, true);
+
+    // The LV2 unit each label of the parameter table stands for; none for a bare number.
+    const std::map<juce::String, juce::String> unitOfLabel{
+        {"s", LV2_UNITS__s},
+        {"ms", LV2_UNITS__ms},
+        {"%", LV2_UNITS__pc},
+        {"dB", LV2_UNITS__db},
+        {"st", LV2_UNITS__semitone12TET},
+        {"Hz", LV2_UNITS__hz},
+        {"x", LV2_UNITS__coef},
+        {"", ""},
+    };
+    Node unit{lv2.uri(LV2_UNITS__unit)};
+    for (const auto& spec : parameterTable)
+    {
+        SCOPED_TRACE(spec.id);
+        const auto expected = unitOfLabel.find(spec.label);
+        ASSERT_NE(expected, unitOfLabel.end()) << "no unit known for label " << spec.label;
+        Node parameter{lv2.uri(juce::String(QUELLORA_LV2_URI) + ":" + spec.id)};
+        Node published{lilv_world_get(lv2.world, parameter, unit, nullptr)};
+        if (expected->second.isEmpty())
+        {
+            EXPECT_EQ(published.node, nullptr);
+            continue;
+        }
+        ASSERT_NE(published.node, nullptr);
+        ASSERT_TRUE(lilv_node_is_uri(published));
+        EXPECT_EQ(juce::String(lilv_node_as_uri(published)), expected->second);
+    }
+}
+
+TEST(Lv2Bundle, PublishesNoEmptyOrFileMailAddress)
+{
+    Lv2World lv2;
+    Node pluginUri{lv2.uri(QUELLORA_LV2_URI)};
+    const auto* plugin = lilv_plugins_get_by_uri(lilv_world_get_all_plugins(lv2.world), pluginUri);
+    ASSERT_NE(plugin, nullptr);
+    ASSERT_EQ(lilv_world_load_resource(lv2.world, pluginUri) >= 0, true);
+
+    // An empty address resolves against the data file's own location.
+    const auto isBad = [](const LilvNode* node)
+    {
+        const juce::String text = node != nullptr ? lilv_node_as_string(node) : "";
+        return text.isEmpty() || text.startsWith("file:") || text == "mailto:";
+    };
+    Node email{lilv_plugin_get_author_email(plugin)};
+    if (email.node != nullptr)
+    {
+        EXPECT_FALSE(isBad(email)) << lilv_node_as_string(email);
+    }
+
+    Node mbox{lv2.uri(LILV_NS_FOAF "mbox")};
+    auto* addresses = lilv_world_find_nodes(lv2.world, nullptr, mbox, nullptr);
+    LILV_FOREACH(nodes, it, addresses)
+    {
+        const auto* address = lilv_nodes_get(addresses, it);
+        EXPECT_FALSE(isBad(address)) << lilv_node_as_string(address);
+    }
+    lilv_nodes_free(addresses);
 }
