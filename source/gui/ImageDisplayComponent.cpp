@@ -100,8 +100,9 @@ ImageDisplayComponent::ImageDisplayComponent()
 
 void ImageDisplayComponent::setImage(const juce::Image& newImage)
 {
-    if (!(image == newImage))
-        image = newImage;
+    if (image == newImage)
+        return;
+    image = newImage;
     repaint();
 }
 
@@ -113,12 +114,16 @@ void ImageDisplayComponent::setResults(const ImageAnalysisResult& newResults)
 
 void ImageDisplayComponent::setProgress(float newProgress)
 {
+    if (progress == newProgress)
+        return;
     progress = newProgress;
     repaint();
 }
 
 void ImageDisplayComponent::setMode(int newMode)
 {
+    if (mode == newMode)
+        return;
     mode = newMode;
     repaint();
 }

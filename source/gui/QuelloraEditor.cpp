@@ -235,8 +235,12 @@ void QuelloraEditor::timerCallback()
         imageDisplay.setProgress(-1.0f);
         if (hasPicture())
             imageDisplay.setImage(processor.picture());
-        if (const auto result = processor.activeResult(); result.valid)
-            imageDisplay.setResults(result);
+        if (processor.activeResultGeneration() != shownResultGeneration)
+        {
+            shownResultGeneration = processor.activeResultGeneration();
+            if (const auto result = processor.activeResult(); result.valid)
+                imageDisplay.setResults(result);
+        }
     }
 
     const int mode =
@@ -258,7 +262,14 @@ void QuelloraEditor::timerCallback()
     imageDisplay.setMode(mode);
     modeLabel.setText(analysisModeNames[(size_t)mode], juce::dontSendNotification);
 
-    repaint();
+    // At idle nothing is drawn: each part redraws itself when what it shows changes, and the
+    // status dot here only when its colour does.
+    const int dot = activity.running ? 2 : hasPicture() ? 1 : 0;
+    if (dot != shownStatusDot)
+    {
+        shownStatusDot = dot;
+        repaint(statusDotArea);
+    }
 }
 
 void QuelloraEditor::versionStatusChanged(VersionChecker::Status)

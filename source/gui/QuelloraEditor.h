@@ -64,7 +64,10 @@ private:
     juce::Label modeLabel;
     VersionBanner versionBanner;
     int bannerHeight = 0;
-    int shownMode = 0; // the analysis mode the last timer tick saw
+    int shownMode = 0;              // the analysis mode the last timer tick saw
+    int shownResultGeneration = -1; // the processor's result last handed to the display
+    int shownStatusDot = -1;        // the status dot's colour last drawn
+    const juce::Rectangle<int> statusDotArea{15, 698, 10, 10};
     std::unique_ptr<juce::FileChooser> fileChooser;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(QuelloraEditor)

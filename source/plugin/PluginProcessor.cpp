@@ -316,6 +316,7 @@ void QuelloraProcessor::adoptResult(const ImageAnalysisResult& record)
         const juce::SpinLock::ScopedLockType lock(resultLock);
         currentResult = record;
     }
+    ++resultGeneration;
 
     if (auto* editor = getActiveEditor())
         editor->repaint();

@@ -100,6 +100,9 @@ public:
     // Makes a record the active result and redraws the editor. Message thread: the analyser
     // delivers its records here.
     void adoptResult(const ImageAnalysisResult& record);
+    // Counts the records adopted, so that the editor redraws a result only when it is new.
+    // Message thread.
+    int activeResultGeneration() const noexcept { return resultGeneration; }
 
     struct Activity
     {
@@ -136,6 +139,7 @@ private:
     ImageAnalyser analyser;
     juce::Image image;
     ImageAnalysisResult currentResult;
+    int resultGeneration = 0;
     // Guards currentResult: the audio thread only ever tries it once per block.
     mutable juce::SpinLock resultLock;
 
