@@ -10,6 +10,7 @@
 
 #include <csignal>
 #include <map>
+#include <string>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -23,13 +24,18 @@ namespace quellora::testing
 namespace
 {
 
-// Every file under a folder with its bytes, to show that nothing changed.
-std::map<juce::String, juce::MemoryBlock> snapshot(const TempFolder& folder)
+// Every file under a folder with its bytes, to show that nothing changed. Held as strings:
+// JUCE's comparison of two empty memory blocks hands memcmp a null pointer.
+std::map<juce::String, std::string> snapshot(const TempFolder& folder)
 {
-    std::map<juce::String, juce::MemoryBlock> files;
+    std::map<juce::String, std::string> files;
     for (const auto& name : folder.listFiles())
-        files[name] =
+    {
+        const auto bytes =
             isRegularFile(folder.file(name)) ? loadFileBytes(folder.file(name)) : juce::MemoryBlock();
+        files[name] =
+            bytes.isEmpty() ? std::string() : std::string((const char*)bytes.getData(), bytes.getSize());
+    }
     return files;
 }
 
