@@ -234,19 +234,22 @@ TEST(DamagedInput, LayoutsNoReaderCanUseAreRefused)
     }
 }
 
-// A 751-byte FLAC (from the fuzzer) whose decoder keeps producing samples past its data,
-// while its header claims two billion: the render stops at what so few bytes can encode
-// instead of writing gigabytes.
+// Damaged FLACs from the fuzzer. One (751 bytes) has a decoder that keeps producing samples
+// past its data while its header claims two billion; the other (1408 bytes) numbers its frames
+// so that the decoder searches the file again for every block. Each rendered for minutes and
+// gigabytes; now each stops at what so few bytes can encode, within a bounded amount of work.
 TEST(DamagedInput, ACompressedFileRendersNoMoreThanItsBytesCanHold)
 {
-    const juce::File flac(juce::String(QUELLORA_SOURCE_DIR) +
-                          "/fuzz/seeds/audio/flac-decoding-past-its-data.flac");
-    ASSERT_TRUE(flac.existsAsFile());
-    TempFolder folder;
-    const auto run = runCli({flac.getFullPathName(), "-o", folder.path("out.wav")});
-    EXPECT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_TRUE(run.output.contains("header claims")) << run.output;
-    EXPECT_LT(folder.file("out.wav").getSize(), (juce::int64)100 * 1024 * 1024);
+    for (const char* name : {"flac-decoding-past-its-data.flac", "flac-seeking-for-every-block.flac"})
+    {
+        SCOPED_TRACE(name);
+        const juce::File flac(juce::String(QUELLORA_SOURCE_DIR) + "/fuzz/seeds/audio/" + name);
+        ASSERT_TRUE(flac.existsAsFile());
+        TempFolder folder;
+        const auto run = runCli({flac.getFullPathName(), "-o", folder.path("out.wav")});
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_LT(folder.file("out.wav").getSize(), (juce::int64)100 * 1024 * 1024);
+    }
 }
 
 } // namespace

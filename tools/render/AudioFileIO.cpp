@@ -29,11 +29,18 @@ namespace
 {
 
 // Notices when a reader asks for bytes that are not there: a decoder that has run out of data
-// gives silence from then on, however many samples its header promised.
+// gives silence from then on, however many samples its header promised. It also bounds the
+// decoder's work: reading a file front to back asks the stream a few times per frame, while a
+// damaged FLAC whose frames number themselves out of order makes the decoder search the file
+// again for every block read, which takes minutes; past a budget of calls proportional to the
+// file's size the file counts as run dry.
 class WatchedInputStream : public juce::InputStream
 {
 public:
-    explicit WatchedInputStream(const juce::File& file) : in(file) {}
+    explicit WatchedInputStream(const juce::File& file)
+        : in(file), callBudget(baseCallBudget + juce::jmax((juce::int64)0, in.getTotalLength()) / 64)
+    {
+    }
 
     bool openedOk() const { return in.openedOk(); }
     bool ranDry() const noexcept { return dry; }
@@ -42,22 +49,37 @@ public:
     // A decoder asks this when it wants more bytes (libFLAC before each read).
     bool isExhausted() override
     {
-        const bool exhausted = in.isExhausted();
+        const bool exhausted = overBudget() || in.isExhausted();
         dry = dry || exhausted;
         return exhausted;
     }
     juce::int64 getPosition() override { return in.getPosition(); }
-    bool setPosition(juce::int64 newPosition) override { return in.setPosition(newPosition); }
+    bool setPosition(juce::int64 newPosition) override
+    {
+        return !overBudget() && in.setPosition(newPosition);
+    }
     int read(void* destination, int numBytes) override
     {
-        const int got = in.read(destination, numBytes);
+        const int got = overBudget() ? 0 : in.read(destination, numBytes);
         if (numBytes > 0 && got <= 0)
             dry = true;
         return got;
     }
 
 private:
+    static constexpr juce::int64 baseCallBudget = 1 << 20;
+
+    bool overBudget() noexcept
+    {
+        if (++calls <= callBudget)
+            return false;
+        dry = true;
+        return true;
+    }
+
     juce::FileInputStream in;
+    const juce::int64 callBudget;
+    juce::int64 calls = 0;
     bool dry = false;
 };
 
