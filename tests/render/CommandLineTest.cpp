@@ -11,15 +11,6 @@ namespace
 
 constexpr int usageExit = 2;
 
-// "@" prefixes a name inside the scratch folder.
-juce::StringArray resolve(const juce::StringArray& arguments, const TempFolder& folder)
-{
-    juce::StringArray resolved;
-    for (const auto& argument : arguments)
-        resolved.add(argument.startsWith("@") ? folder.path(argument.substring(1)) : argument);
-    return resolved;
-}
-
 TEST(CommandLine, MistakesAreUsageErrorsThatSayWhatWasMeant)
 {
     struct Case
@@ -84,7 +75,7 @@ TEST(CommandLine, MistakesAreUsageErrorsThatSayWhatWasMeant)
         writeFloatWav(folder.file("in.wav"), makeTestSignal(2, 2000, 44100.0, 1), 44100.0);
         const auto before = folder.listFiles();
 
-        const auto run = runCli(resolve(c.arguments, folder));
+        const auto run = runCli(inFolder(c.arguments, folder));
         EXPECT_EQ(run.exitCode, usageExit) << run.output;
         EXPECT_TRUE(run.output.contains("error")) << run.output;
         for (const auto& fragment : c.expectedFragments)
@@ -148,7 +139,7 @@ TEST(CommandLine, OutputsGoWhereNamedAndMissingFoldersAreCreated)
         const auto input = makeTestSignal(2, 2000, 44100.0, 4);
         writeFloatWav(folder.file("in.wav"), input, 44100.0);
         writeFloatWav(folder.file("other.wav"), input, 44100.0);
-        auto arguments = resolve(c.arguments, folder);
+        auto arguments = inFolder(c.arguments, folder);
         // A trailing slash is the user's; the scratch folder's paths do not keep it.
         for (int i = 0; i < arguments.size(); ++i)
             if (c.arguments[i].endsWith("/"))

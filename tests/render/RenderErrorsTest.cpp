@@ -15,14 +15,6 @@ struct Case
     juce::StringArray expectedFragments;
 };
 
-juce::StringArray resolve(const juce::StringArray& arguments, const TempFolder& folder)
-{
-    juce::StringArray resolved;
-    for (const auto& argument : arguments)
-        resolved.add(argument.startsWith("@") ? folder.path(argument.substring(1)) : argument);
-    return resolved;
-}
-
 TEST(RenderErrors, ClearMessageNonZeroExitAndNothingWritten)
 {
     const Case cases[] = {
@@ -78,7 +70,7 @@ TEST(RenderErrors, ClearMessageNonZeroExitAndNothingWritten)
         folder.file("broken.png").replaceWithText("\x89PNG\r\n\x1a\n but then nothing useful");
         const auto before = folder.listFiles();
 
-        const auto run = runCli(resolve(c.arguments, folder));
+        const auto run = runCli(inFolder(c.arguments, folder));
         EXPECT_NE(run.exitCode, 0);
         EXPECT_TRUE(run.output.contains("error")) << run.output;
         for (const auto& fragment : c.expectedFragments)

@@ -12,6 +12,14 @@
 namespace quellora::testing
 {
 
+juce::StringArray inFolder(const juce::StringArray& arguments, const TempFolder& folder)
+{
+    juce::StringArray resolved;
+    for (const auto& argument : arguments)
+        resolved.add(argument.startsWith("@") ? folder.path(argument.substring(1)) : argument);
+    return resolved;
+}
+
 CliRun runCli(const juce::StringArray& arguments, bool withStandardError)
 {
     juce::StringArray command{"/usr/bin/env", "-u", "DISPLAY", QUELLORA_RENDER_EXE};

@@ -16,6 +16,9 @@ struct CliRun
     juce::String output; // standard output, and standard error unless left out
 };
 
+// The arguments with each "@name" replaced by the path of that name inside the folder.
+juce::StringArray inFolder(const juce::StringArray& arguments, const TempFolder& folder);
+
 // Runs the built quellora-render with no display, as on a build server.
 CliRun runCli(const juce::StringArray& arguments, bool withStandardError = true);
 
