@@ -196,8 +196,9 @@ TEST(DamagedInput, SampleRatesOutsideWhatCanBeRenderedAreRefused)
 
 // Headers JUCE's readers mishandle are refused before a reader is made: samples smaller than
 // a byte (no bytes per frame, which the reader divides by), thousands of channels (a channel
-// mask beyond the speaker list) and a metadata chunk claiming 4 GB (allocated whole). All
-// came from the fuzzer.
+// mask beyond the speaker list), a metadata chunk claiming 4 GB (allocated whole) and a
+// comment chunk counting 65535 comments in 18 bytes (each read from the stream). All came
+// from the fuzzer.
 TEST(DamagedInput, LayoutsNoReaderCanUseAreRefused)
 {
     const unsigned char twoBitAiff[] = {'F',  'O',  'R', 'M', 0,    0,    0,    0x40, 'A', 'I', 'F', 'F',
@@ -209,6 +210,8 @@ TEST(DamagedInput, LayoutsNoReaderCanUseAreRefused)
                                             0x44, 0xac, 0,   0,   0,    0, 0, 0, 4,    0,    16,   0};
     const unsigned char hugeMetadataWav[] = {'R', 'I', 'F', 'F', 0x40, 0,    0,    0,    'W', 'A', 'V', 'E',
                                              'b', 'e', 'x', 't', 0xff, 0xff, 0xff, 0xff, 0,   0,   0,   0};
+    const unsigned char manyCommentsAiff[] = {'F', 'O', 'R', 'M', 0,   0, 0, 0x40, 'A', 'I',  'F',
+                                              'F', 'C', 'O', 'M', 'T', 0, 0, 0,    18,  0xff, 0xff};
     struct Case
     {
         const char* name;
@@ -219,7 +222,9 @@ TEST(DamagedInput, LayoutsNoReaderCanUseAreRefused)
     const Case cases[] = {{"two-bit.aiff", twoBitAiff, sizeof(twoBitAiff), "2-bit samples"},
                           {"many-channels.wav", manyChannelWav, sizeof(manyChannelWav), "31479 channels"},
                           {"huge-metadata.wav", hugeMetadataWav, sizeof(hugeMetadataWav),
-                           "'bext' chunk claims 4294967295 bytes"}};
+                           "'bext' chunk claims 4294967295 bytes"},
+                          {"many-comments.aiff", manyCommentsAiff, sizeof(manyCommentsAiff),
+                           "counts more comments than it holds"}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);

@@ -156,6 +156,10 @@ juce::String checkPcmHeader(const juce::File& file)
             return "has a damaged header: its '" + juce::String(id, 4) + "' chunk claims " +
                    juce::String(size) + " bytes, more than the file holds";
         }
+        // JUCE's reader reads as many comments as the chunk counts, each from the stream.
+        if (aiff && std::memcmp(id, "COMT", 4) == 0 && size >= 2 &&
+            (juce::int64)(juce::uint16)in.readShortBigEndian() * 8 + 2 > size)
+            return "has a damaged header: its 'COMT' chunk counts more comments than it holds";
         int channels = -1, bits = -1;
         if (wav && std::memcmp(id, "fmt ", 4) == 0 && size >= 16)
         {
