@@ -267,8 +267,11 @@ void SoakRun::waitForAnalysis()
         juce::Thread::sleep(1);
     if (analysisRunning())
         fault("an analysis did not finish within 30 s");
+    // Without an editor the plug-in takes the result over on a message thread of its own,
+    // which a loaded machine may schedule late: it gets ample time, so that the same seed
+    // plays the same blocks with the same result.
     for (int i = 0; i < 3; ++i)
-        pumpMessages(companionEditor != nullptr ? 10 : 40);
+        pumpMessages(companionEditor != nullptr ? 10 : 100);
 }
 
 void SoakRun::loadPicture()
