@@ -92,74 +92,59 @@ std::unique_ptr<juce::AudioFormatReader> createReader(const juce::File& file, Wa
     return std::unique_ptr<juce::AudioFormatReader>(inputFormats().createReaderFor(std::move(owned)));
 }
 
-// The frames a WAV or AIFF file can hold: from the start of its sample data to the end of the
-// file. -1 when the chunks do not lead to the sample data.
-juce::int64 framesPresentInPcmFile(const juce::File& file, bool aiff, int bytesPerFrame)
+// What a WAV or AIFF header says, read in one walk over its chunks before JUCE's reader sees
+// the file: the reader sizes buffers, channel layouts and frames by these fields and misbehaves
+// on absurd ones (a metadata chunk claiming gigabytes is allocated whole, a channel mask beyond
+// its speaker list, samples smaller than a byte, comments counted beyond their chunk).
+struct PcmHeader
 {
-    juce::FileInputStream in(file);
-    if (!in.openedOk() || bytesPerFrame <= 0)
-        return -1;
-    const auto fileSize = in.getTotalLength();
-    const auto readSize = [&]
-    { return (juce::int64)(juce::uint32)(aiff ? in.readIntBigEndian() : in.readInt()); };
-    in.setPosition(12); // past RIFF/RF64/FORM, its size and WAVE/AIFF/AIFC
-    for (int chunk = 0; chunk < 10000 && in.getPosition() + 8 <= fileSize; ++chunk)
-    {
-        char id[4] = {};
-        in.read(id, 4);
-        const auto size = readSize();
-        const auto start = in.getPosition();
-        juce::int64 dataStart = -1;
-        if (!aiff && std::memcmp(id, "data", 4) == 0)
-            dataStart = start;
-        else if (aiff && std::memcmp(id, "SSND", 4) == 0)
-            dataStart = start + 8 + (juce::int64)(juce::uint32)in.readIntBigEndian();
-        if (dataStart >= 0)
-            return juce::jmax((juce::int64)0, fileSize - dataStart) / bytesPerFrame;
-        in.setPosition(start + size + (size & 1));
-    }
-    return -1;
-}
+    juce::String whyNot;              // empty when the renderer can read the file
+    juce::int64 sampleDataStart = -1; // where the samples begin; -1 when no chunk leads there
+};
 
-// The header of a WAV or AIFF file, checked before JUCE's reader sees the file: the reader
-// sizes buffers, channel layouts and frames by these fields and misbehaves on absurd ones (a
-// metadata chunk claiming gigabytes is allocated whole, a channel mask beyond its speaker
-// list, samples smaller than a byte). Empty when the header is one the renderer can read, or
-// the file is no WAV or AIFF; else the reason.
-juce::String checkPcmHeader(const juce::File& file)
+PcmHeader readPcmHeader(const juce::File& file)
 {
+    PcmHeader header;
     juce::FileInputStream in(file);
     char magic[12] = {};
     if (!in.openedOk() || in.read(magic, 12) != 12)
-        return {};
+        return header;
     const bool wav = (std::memcmp(magic, "RIFF", 4) == 0 || std::memcmp(magic, "RF64", 4) == 0) &&
                      std::memcmp(magic + 8, "WAVE", 4) == 0;
     const bool aiff = std::memcmp(magic, "FORM", 4) == 0 &&
                       (std::memcmp(magic + 8, "AIFF", 4) == 0 || std::memcmp(magic + 8, "AIFC", 4) == 0);
     if (!wav && !aiff)
-        return {};
+        return header;
 
     const auto fileSize = in.getTotalLength();
+    const auto refuse = [&header](const juce::String& reason)
+    {
+        header.whyNot = reason;
+        return header;
+    };
     for (int chunk = 0; chunk < 10000 && in.getPosition() + 8 <= fileSize; ++chunk)
     {
         char id[4] = {};
         in.read(id, 4);
         const auto size = (juce::int64)(juce::uint32)(aiff ? in.readIntBigEndian() : in.readInt());
         const auto start = in.getPosition();
-        const bool isSampleData = std::memcmp(id, wav ? "data" : "SSND", 4) == 0;
-        // The sample data may be cut short (its length is then what the file holds); any other
-        // chunk must fit in the file.
-        if (start + size > fileSize)
+        if (std::memcmp(id, wav ? "data" : "SSND", 4) == 0)
         {
-            if (isSampleData)
-                return {};
-            return "has a damaged header: its '" + juce::String(id, 4) + "' chunk claims " +
-                   juce::String(size) + " bytes, more than the file holds";
+            if (header.sampleDataStart < 0)
+                header.sampleDataStart =
+                    wav ? start : start + 8 + (juce::int64)(juce::uint32)in.readIntBigEndian();
+            // The sample data may be cut short: its length is then what the file holds.
+            if (start + size > fileSize)
+                return header;
         }
+        else if (start + size > fileSize)
+            return refuse("has a damaged header: its '" + juce::String(id, 4) + "' chunk claims " +
+                          juce::String(size) + " bytes, more than the file holds");
+
         // JUCE's reader reads as many comments as the chunk counts, each from the stream.
         if (aiff && std::memcmp(id, "COMT", 4) == 0 && size >= 2 &&
             (juce::int64)(juce::uint16)in.readShortBigEndian() * 8 + 2 > size)
-            return "has a damaged header: its 'COMT' chunk counts more comments than it holds";
+            return refuse("has a damaged header: its 'COMT' chunk counts more comments than it holds");
         int channels = -1, bits = -1;
         if (wav && std::memcmp(id, "fmt ", 4) == 0 && size >= 16)
         {
@@ -175,12 +160,14 @@ juce::String checkPcmHeader(const juce::File& file)
             bits = (juce::uint16)in.readShortBigEndian();
         }
         if (channels >= 0 && (channels < 1 || channels > 2))
-            return "has " + juce::String(channels) + " channels; mono and stereo files can be rendered";
+            return refuse("has " + juce::String(channels) +
+                          " channels; mono and stereo files can be rendered");
         if (channels >= 0 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
-            return "has " + juce::String(bits) + "-bit samples; 8, 16, 24 and 32-bit files can be rendered";
+            return refuse("has " + juce::String(bits) +
+                          "-bit samples; 8, 16, 24 and 32-bit files can be rendered");
         in.setPosition(start + size + (size & 1));
     }
-    return {};
+    return header;
 }
 
 // The most frames a compressed file can encode per byte of it (a FLAC frame of 65535 samples
@@ -220,8 +207,9 @@ juce::Result InputSignal::open(const juce::File& file, double renderRate,
     if (!isRegularFile(file))
         return juce::Result::fail("input " + path + " is not a regular file");
 
-    if (const auto whyNot = checkPcmHeader(file); whyNot.isNotEmpty())
-        return juce::Result::fail("input " + path + " " + whyNot);
+    const auto pcmHeader = readPcmHeader(file);
+    if (pcmHeader.whyNot.isNotEmpty())
+        return juce::Result::fail("input " + path + " " + pcmHeader.whyNot);
     WatchedInputStream* stream = nullptr;
     auto reader = createReader(file, stream);
     if (reader == nullptr)
@@ -237,14 +225,9 @@ juce::Result InputSignal::open(const juce::File& file, double renderRate,
                                   " Hz can be rendered");
     if (reader->lengthInSamples < 0)
         return juce::Result::fail("input " + path + " has an unusable length");
-    // JUCE's PCM readers divide by the bytes per frame, which a sample size below a byte makes 0.
     const auto format = reader->getFormatName();
     const bool isPcm =
         format == juce::WavAudioFormat().getFormatName() || format == juce::AiffAudioFormat().getFormatName();
-    const auto bits = reader->bitsPerSample;
-    if (isPcm && bits != 8 && bits != 16 && bits != 24 && bits != 32)
-        return juce::Result::fail("input " + path + " has " + juce::String(bits) +
-                                  "-bit samples; 8, 16, 24 and 32-bit files can be rendered");
 
     std::unique_ptr<InputSignal> signal(new InputSignal());
     const double fileRate = reader->sampleRate;
@@ -256,14 +239,13 @@ juce::Result InputSignal::open(const juce::File& file, double renderRate,
         // The header's length is a claim; the data present is what can be rendered.
         const auto claimed = reader->lengthInSamples;
         const int bytesPerFrame = (int)(reader->numChannels * reader->bitsPerSample / 8);
+        const auto fileBytes = file.getSize();
         juce::int64 present = -1;
-        if (isPcm)
-            present = framesPresentInPcmFile(file, format == juce::AiffAudioFormat().getFormatName(),
-                                             bytesPerFrame);
+        if (isPcm && pcmHeader.sampleDataStart >= 0 && bytesPerFrame > 0)
+            present = juce::jmax((juce::int64)0, fileBytes - pcmHeader.sampleDataStart) / bytesPerFrame;
         // No file holds more frames than its bytes can encode: raw frames for WAV and AIFF, and
         // for FLAC at most one 65535-sample frame per 8 bytes. A decoder that keeps producing
         // silence past its data is stopped there, not at the length bound.
-        const auto fileBytes = file.getSize();
         const auto mostFrames =
             isPcm ? fileBytes / juce::jmax(1, bytesPerFrame) : fileBytes * maxFramesPerByte;
         if (present < 0)
