@@ -19,6 +19,13 @@ inline constexpr auto analysisModeNames = []
     return names;
 }();
 
+// One parameter's value in its own unit (seconds, percent, the choice index, 0 or 1).
+struct ParameterValue
+{
+    ParameterIndex index;
+    float value;
+};
+
 // Position of a parameter ID in the table, or -1 when the ID is unknown.
 int findParameterIndex(const juce::String& id);
 

@@ -6,8 +6,8 @@
 #include "dsp/OutputLimiter.h"
 #include "dsp/ReverbEngine.h"
 #include "gui/QuelloraEditor.h"
+#include "plugin/FactoryPresets.h"
 #include "plugin/ImageSteering.h"
-#include "core/NumberText.h"
 #include "plugin/StateCodec.h"
 #include "update/VersionChecker.h"
 
@@ -30,6 +30,8 @@ juce::AudioProcessor::BusesProperties QuelloraProcessor::makeBuses()
 QuelloraProcessor::QuelloraProcessor()
     : juce::AudioProcessor(makeBuses()),
       parameters(*this, nullptr, juce::Identifier("QUELLORA_STATE"), createParameterLayout()),
+      history(parameters, {[this] { return getPresetName(); },
+                           [this](const juce::String& name) { setPresetName(name); }}),
       engine(std::make_unique<ReverbEngine>()), outputLimiter(std::make_unique<OutputLimiter>())
 {
     for (size_t i = 0; i < parameterTable.size(); ++i)
@@ -182,17 +184,22 @@ juce::String QuelloraProcessor::getImageFilePath() const
 
 void QuelloraProcessor::getStateInformation(juce::MemoryBlock& destination)
 {
+    // The tree's root may still carry the attributes of the last restored state; only the
+    // current ones are written.
     auto state = parameters.copyState();
+    state.removeProperty("imageFilePath", nullptr);
+    state.removeProperty(presetNameAttribute, nullptr);
     const auto path = getImageFilePath();
     if (path.isNotEmpty() && juce::File::isAbsolutePath(path) && isRegularFile(juce::File(path)))
         state.setProperty("imageFilePath", path, nullptr);
+    if (const auto name = getPresetName(); name.isNotEmpty())
+        state.setProperty(presetNameAttribute, name, nullptr);
 
     writeStateBlock(state, destination);
 }
 
-// A damaged state may carry values that read as NaN or infinity, which no range clamps, or
-// numbers too long for JUCE to read safely; such a parameter keeps its current value instead
-// of handing the audio thread a non-number.
+// A parameter whose saved value does not read as a finite number keeps its current value
+// instead of handing the audio thread a non-number.
 static void keepCurrentValuesForNonNumbers(juce::ValueTree& tree,
                                            const juce::AudioProcessorValueTreeState& parameters)
 {
@@ -202,7 +209,7 @@ static void keepCurrentValuesForNonNumbers(juce::ValueTree& tree,
         if (!child.hasType("PARAM") || !child.hasProperty("value") || parameters.getParameter(id) == nullptr)
             continue;
         const auto& value = child.getProperty("value");
-        if (hasUnreadableNumber(value.toString()) || !std::isfinite((float)value))
+        if (!readsAsFiniteNumber(value))
             child.setProperty("value", parameters.getRawParameterValue(id)->load(), nullptr);
     }
 }
@@ -217,25 +224,58 @@ void QuelloraProcessor::setStateInformation(const void* data, int sizeInBytes)
 
     keepCurrentValuesForNonNumbers(tree, parameters);
     parameters.replaceState(tree);
+    setPresetName(tree.getProperty(presetNameAttribute).toString());
 
+    // The editor's history and the picture are the message thread's; a restore from another
+    // thread posts its part there.
     const auto path = tree.getProperty("imageFilePath").toString();
-    if (path.isEmpty() || !juce::File::isAbsolutePath(path))
-        return;
-
-    // The editor reads the picture, the results and the load outcome on the message thread
-    // without a lock, so they only ever change there; a restore from another thread posts it.
-    const juce::File file(path);
     if (juce::MessageManager::existsAndIsCurrentThread())
     {
-        restorePicture(file);
+        history.clear();
+        restorePictureAt(path);
         return;
     }
     juce::MessageManager::callAsync(
-        [this, file, flag = alive]
+        [this, path, flag = alive]
         {
             if (flag->load())
-                restorePicture(file);
+            {
+                history.clear();
+                restorePictureAt(path);
+            }
         });
+}
+
+void QuelloraProcessor::restorePictureAt(const juce::String& path)
+{
+    if (path.isNotEmpty() && juce::File::isAbsolutePath(path))
+        restorePicture(juce::File(path));
+}
+
+juce::String QuelloraProcessor::getPresetName() const
+{
+    const juce::SpinLock::ScopedLockType lock(presetNameLock);
+    return presetName;
+}
+
+void QuelloraProcessor::setPresetName(const juce::String& name)
+{
+    const auto cut = name.substring(0, maxPresetNameLength);
+    const juce::SpinLock::ScopedLockType lock(presetNameLock);
+    presetName = cut;
+}
+
+void QuelloraProcessor::loadFactoryPreset(const FactoryPreset& preset)
+{
+    const auto values = valuesOf(preset);
+    history.applyAsOneStep(values.data(), values.size(), preset.name);
+}
+
+void QuelloraProcessor::loadPresetState(const juce::ValueTree& state, const juce::String& name)
+{
+    const auto values = parameterValuesIn(state);
+    history.applyAsOneStep(values.data(), values.size(), name);
+    restorePictureAt(state.getProperty("imageFilePath").toString());
 }
 
 // A picture moved away since the state was saved leaves the current one playing, and the

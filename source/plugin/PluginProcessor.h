@@ -2,6 +2,7 @@
 
 #include "analysis/ImageAnalyser.h"
 #include "analysis/ImageAnalysisResult.h"
+#include "plugin/EditHistory.h"
 #include "plugin/Parameters.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -17,6 +18,7 @@ namespace quellora
 class OutputLimiter;
 class ReverbEngine;
 struct EngineSettings;
+struct FactoryPreset;
 
 // The one object per plug-in instance: owns the parameters, the reverb, the picture and its
 // analysis, and wires them together. It computes nothing itself.
@@ -86,6 +88,21 @@ public:
 
     juce::String getImageFilePath() const;
 
+    // The name of the preset the values came from, saved in the state; empty for none. A name
+    // is cut to maxPresetNameLength characters. Any thread.
+    static constexpr int maxPresetNameLength = 64;
+    juce::String getPresetName() const;
+    void setPresetName(const juce::String& name);
+
+    // Set a preset's values as one undoable step, each through the host's gesture calls so that
+    // the host records them, and name them after the preset. A saved state also brings the
+    // picture it names, as restoring it would. Message thread.
+    void loadFactoryPreset(const FactoryPreset& preset);
+    void loadPresetState(const juce::ValueTree& state, const juce::String& name);
+
+    // The undo history of the editor's changes; a restored state starts a new one. Message thread.
+    EditHistory& editHistory() noexcept { return history; }
+
     // The host-facing parameters, for the editor's attachments and for saving.
     juce::AudioProcessorValueTreeState& parameterTree() noexcept { return parameters; }
 
@@ -125,9 +142,15 @@ private:
     // processed (0).
     void processFadingBypass(juce::AudioBuffer<float>& buffer, float target) noexcept;
     void restorePicture(const juce::File& file);
+    // A saved state's picture path: an absolute one is restored, anything else ignored.
+    void restorePictureAt(const juce::String& path);
 
     std::array<std::atomic<float>*, numParameters> cachedValue{};
     juce::AudioProcessorValueTreeState parameters;
+    juce::String presetName;
+    // Guards presetName, which the host may read for a state save on any thread.
+    mutable juce::SpinLock presetNameLock;
+    EditHistory history;
     std::unique_ptr<ReverbEngine> engine;
     std::unique_ptr<OutputLimiter> outputLimiter;
     // The bypass cross-fade: its position (0 processed .. 1 bypassed), its step per sample, the

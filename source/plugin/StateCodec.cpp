@@ -1,8 +1,10 @@
 #include "plugin/StateCodec.h"
 
+#include "core/NumberText.h"
 #include "core/Utf8Text.h"
 #include "plugin/Parameters.h"
 
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -393,6 +395,24 @@ juce::ValueTree readStateBlock(const void* data, size_t numBytes, juce::String& 
         return {};
     }
     return tree;
+}
+
+bool readsAsFiniteNumber(const juce::var& value)
+{
+    return !hasUnreadableNumber(value.toString()) && std::isfinite((float)value);
+}
+
+std::vector<ParameterValue> parameterValuesIn(const juce::ValueTree& state)
+{
+    std::vector<ParameterValue> values;
+    for (const auto& child : state)
+    {
+        const int index =
+            child.hasType("PARAM") ? findParameterIndex(child.getProperty("id").toString()) : -1;
+        if (index >= 0 && child.hasProperty("value") && readsAsFiniteNumber(child.getProperty("value")))
+            values.push_back({(ParameterIndex)index, (float)child.getProperty("value")});
+    }
+    return values;
 }
 
 } // namespace quellora

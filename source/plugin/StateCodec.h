@@ -1,6 +1,10 @@
 #pragma once
 
+#include "plugin/Parameters.h"
+
 #include <juce_data_structures/juce_data_structures.h>
+
+#include <vector>
 
 namespace quellora
 {
@@ -20,5 +24,16 @@ juce::ValueTree readStateBlock(const void* data, size_t numBytes, juce::String& 
 // Writes the tree as a state block in that same shape (the framework's binary XML wrapping of
 // one line of XML), which readStateBlock reads back as the same tree.
 void writeStateBlock(const juce::ValueTree& state, juce::MemoryBlock& destination);
+
+// True when a value from a state reads as a finite number: a damaged state may carry values
+// that read as NaN or infinity, which no range clamps, or numbers too long for JUCE to read safely.
+bool readsAsFiniteNumber(const juce::var& value);
+
+// The values a state's "PARAM" children give for known parameters, in the parameters' own
+// units, leaving out every value that does not read as a finite number.
+std::vector<ParameterValue> parameterValuesIn(const juce::ValueTree& state);
+
+// The root attribute that names the preset the values came from; absent in older states.
+inline const juce::Identifier presetNameAttribute{"presetName"};
 
 } // namespace quellora

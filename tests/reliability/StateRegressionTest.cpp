@@ -84,8 +84,10 @@ TEST(StateRegression, ReaderGivesTheTreeJuceGivesForEveryGoodState)
     const auto save = [&](const juce::String& what)
     {
         auto state = processor.parameterTree().copyState();
-        // Non-ASCII, markup characters and a tab in the picture's name, written as references.
+        // Non-ASCII, markup characters and a tab in the picture's and the preset's names, written as
+        // references.
         state.setProperty("imageFilePath", "/tmp/Sonnenuntergang \xc3\xbc\xe2\x82\xac &<>\"'\t.png", nullptr);
+        state.setProperty("presetName", "Gro\xc3\x9f & <Halle> \"1\"", nullptr);
         juce::MemoryBlock block;
         juce::AudioProcessor::copyXmlToBinary(*state.createXml(), block);
         blocks.emplace_back(what, block);
