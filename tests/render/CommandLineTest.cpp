@@ -2,6 +2,8 @@
 // exit code; what is meant is understood.
 #include "RenderFixtures.h"
 
+#include "plugin/FactoryPresets.h"
+
 #include <gtest/gtest.h>
 
 namespace quellora::testing
@@ -57,6 +59,19 @@ TEST(CommandLine, MistakesAreUsageErrorsThatSayWhatWasMeant)
          with({"--set", "roomSize=3"}),
          {"unknown parameter 'roomSize'", "known IDs"},
          "did you mean"},
+        {"preset in the wrong case and mistyped",
+         with({"--preset", "cathedrl"}),
+         {"unknown preset 'cathedrl'; did you mean Cathedral?"},
+         {}},
+        {"start of several preset names",
+         with({"--preset", "vocal"}),
+         {"unknown preset 'vocal'; did you mean Vocal Booth or Vocal Plate?"},
+         {}},
+        {"no preset close",
+         with({"--preset", "Spring Tank"}),
+         {"unknown preset 'Spring Tank'", "--list-presets"},
+         "did you mean"},
+        {"preset without a name", with({"--preset"}), {"--preset needs a value"}, {}},
         {"percent on a parameter in dB",
          with({"--set", "outputGain=3%"}),
          {"outputGain=3%", "not a percentage", "-24 to 12 dB"},
@@ -98,6 +113,19 @@ TEST(CommandLine, VersionIsThePluginsAndHelpTellsTheOptions)
     EXPECT_EQ(help.exitCode, 0);
     for (const auto* fragment : {"--pre-roll", "--version", "missing output folders are created", ".wav"})
         EXPECT_TRUE(help.output.contains(fragment)) << "'" << fragment << "' missing from: " << help.output;
+}
+
+TEST(CommandLine, ListPresetsNamesTheFactoryBankOnePerLine)
+{
+    const auto run = runCli({"--list-presets"}, false);
+    EXPECT_EQ(run.exitCode, 0);
+    juce::StringArray lines;
+    lines.addLines(run.output.trimEnd());
+    ASSERT_EQ(lines.size(), (int)factoryPresets.size()) << run.output;
+    for (size_t i = 0; i < factoryPresets.size(); ++i)
+        EXPECT_TRUE(lines[(int)i].startsWith(juce::String(factoryPresets[i].name) + " ")) << lines[(int)i];
+    EXPECT_TRUE(lines[findFactoryPreset("Shimmer Pad")].contains("shimmer 45 % at +12 st"))
+        << lines[findFactoryPreset("Shimmer Pad")];
 }
 
 TEST(CommandLine, PercentIsReadWhereTheUnitIsPercent)

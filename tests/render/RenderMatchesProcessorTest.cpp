@@ -1,6 +1,8 @@
 // A CLI render is what a host would hear: sample for sample the processor driven directly.
 #include "RenderFixtures.h"
 
+#include "plugin/FactoryPresets.h"
+
 #include <gtest/gtest.h>
 
 namespace quellora::testing
@@ -21,6 +23,12 @@ struct Case
 TEST(RenderMatchesProcessor, SampleForSampleAtTheChosenBlockSize)
 {
     const double rate = 44100.0;
+    // A factory preset, then --set on top of it.
+    std::vector<std::pair<ParameterIndex, float>> drumHall;
+    for (const auto& [index, value] : valuesOf(factoryPresets[(size_t)findFactoryPreset("Drum Hall")]))
+        drumHall.emplace_back(index, value);
+    drumHall.emplace_back(wetDryMix, 50.0f);
+
     const Case cases[] = {
         {"defaults", 2, 512, {}, {}, false},
         {"odd block, mono input",
@@ -36,6 +44,12 @@ TEST(RenderMatchesProcessor, SampleForSampleAtTheChosenBlockSize)
           "shimmerHarmonicLock=on"},
          {{analysisMode, 2.0f}, {imageInfluence, 80.0f}, {shimmerAmount, 30.0f}, {shimmerHarmonicLock, 1.0f}},
          true},
+        {"factory preset changed by --set",
+         2,
+         256,
+         {"--set", "wetDryMix=50", "--preset", "drum hall"},
+         drumHall,
+         false},
     };
 
     for (const auto& c : cases)

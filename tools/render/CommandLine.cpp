@@ -76,11 +76,11 @@ juce::Result parseBits(const juce::String& text, SampleFormat& format)
 
 juce::Result checkCombination(const RenderOptions& o)
 {
-    if (o.showHelp || o.showVersion || o.listParameters)
+    if (o.showHelp || o.showVersion || o.listParameters || o.listPresets)
         return juce::Result::ok();
     if (o.analysePicture.isNotEmpty())
     {
-        if (!o.inputs.isEmpty() || o.image.isNotEmpty() || !o.assignments.empty() ||
+        if (!o.inputs.isEmpty() || o.image.isNotEmpty() || !o.assignments.empty() || o.factoryPreset ||
             o.stateFile.isNotEmpty() || o.saveStateFile.isNotEmpty() || o.impulseResponseFile.isNotEmpty() ||
             o.output.isNotEmpty())
             return juce::Result::fail(
@@ -126,6 +126,14 @@ juce::Result parseCommandLine(const juce::StringArray& arguments, RenderOptions&
             options.showVersion = true;
         else if (argument == "--list-parameters")
             options.listParameters = true;
+        else if (argument == "--list-presets")
+            options.listPresets = true;
+        else if (argument == "--preset")
+        {
+            int preset = 0;
+            if ((result = cursor.value(argument, value)) && (result = parsePresetName(value, preset)))
+                options.factoryPreset = preset;
+        }
         else if (argument == "-o" || argument == "--output")
             result = cursor.value(argument, options.output);
         else if (argument == "--image")
@@ -200,6 +208,8 @@ juce::String usageText()
            "\n"
            "  -o, --output PATH          output .wav for one input; a folder for several inputs\n"
            "                             (missing output folders are created)\n"
+           "  --preset NAME              start from a factory preset (see --list-presets); --set\n"
+           "                             changes it further\n"
            "  --set ID=VALUE             set a parameter in its own unit, percentages as 50 or 50%\n"
            "                             (repeatable; see --list-parameters)\n"
            "  --image PICTURE            analyse a picture (PNG, JPEG, BMP, GIF); the render waits for it\n"
@@ -216,6 +226,7 @@ juce::String usageText()
            "                             does; not written out (default 0.1, 0 to 10)\n"
            "  --jobs N                   inputs rendered at once (default: one per core)\n"
            "  --list-parameters          print the parameter IDs, ranges and defaults\n"
+           "  --list-presets             print the factory presets\n"
            "  --version                  print the version and exit\n"
            "  -h, --help                 this text\n"
            "\n"

@@ -27,6 +27,7 @@ struct RenderOptions
     juce::String output;
     juce::String image;
     std::optional<int> mode;
+    std::optional<int> factoryPreset; // position in the factory bank
     std::vector<ParameterAssignment> assignments;
     juce::String stateFile;
     juce::String saveStateFile;
@@ -41,6 +42,7 @@ struct RenderOptions
     bool showHelp = false;
     bool showVersion = false;
     bool listParameters = false;
+    bool listPresets = false;
 };
 
 // One argument as the system passes it: bytes meant as UTF-8. Bytes that are not valid UTF-8

@@ -100,6 +100,11 @@ int run(const juce::StringArray& arguments)
         std::cout << describeParameterTable();
         return 0;
     }
+    if (options.listPresets)
+    {
+        std::cout << describeFactoryPresets();
+        return 0;
+    }
 
     ProcessorSettings settings;
     result = loadProcessorSettings(options, settings);

@@ -127,30 +127,38 @@ static int editDistance(const juce::String& a, const juce::String& b)
     return row.back();
 }
 
-// The IDs a mistyped one most likely meant: the same letters in another case, else the IDs it
-// starts, else the nearest by at most three edits. Empty when nothing is close.
-static juce::StringArray similarParameterIds(const juce::String& typed)
+// The names a mistyped one most likely meant: the same letters in another case, else the names
+// it starts, else the nearest by at most three edits. Empty when nothing is close.
+static juce::StringArray similarNames(const juce::String& typed, const juce::StringArray& names)
 {
     const auto lower = typed.toLowerCase();
     juce::StringArray sameLetters, extending, nearest;
     int nearestDistance = 4;
-    for (const auto& spec : parameterTable)
+    for (const auto& name : names)
     {
-        const auto id = juce::String(spec.id).toLowerCase();
-        if (id == lower)
-            sameLetters.add(spec.id);
-        if (lower.isNotEmpty() && id.startsWith(lower))
-            extending.add(spec.id);
-        const int distance = editDistance(lower, id);
+        const auto candidate = name.toLowerCase();
+        if (candidate == lower)
+            sameLetters.add(name);
+        if (lower.isNotEmpty() && candidate.startsWith(lower))
+            extending.add(name);
+        const int distance = editDistance(lower, candidate);
         if (distance < nearestDistance)
         {
             nearestDistance = distance;
             nearest.clear();
         }
         if (distance == nearestDistance)
-            nearest.add(spec.id);
+            nearest.add(name);
     }
     return !sameLetters.isEmpty() ? sameLetters : !extending.isEmpty() ? extending : nearest;
+}
+
+static juce::StringArray parameterIds()
+{
+    juce::StringArray ids;
+    for (const auto& spec : parameterTable)
+        ids.add(spec.id);
+    return ids;
 }
 
 static juce::String describeChoices(const juce::StringArray& ids)
@@ -162,13 +170,11 @@ static juce::String describeChoices(const juce::StringArray& ids)
 
 static juce::Result unknownParameter(const juce::String& id)
 {
-    const auto similar = similarParameterIds(id);
+    const auto ids = parameterIds();
+    const auto similar = similarNames(id, ids);
     if (!similar.isEmpty())
         return juce::Result::fail("unknown parameter '" + id + "'; did you mean " + describeChoices(similar) +
                                   "?");
-    juce::StringArray ids;
-    for (const auto& spec : parameterTable)
-        ids.add(spec.id);
     return juce::Result::fail("unknown parameter '" + id + "'; known IDs: " + ids.joinIntoString(", "));
 }
 
@@ -227,6 +233,38 @@ juce::String describeParameterTable()
     for (const auto& spec : parameterTable)
         text << juce::String(spec.id).paddedRight(' ', 21) << juce::String(spec.name).paddedRight(' ', 17)
              << describeAcceptedValues(spec) << " (default " << describeDefault(spec) << ")\n";
+    return text;
+}
+
+juce::Result parsePresetName(const juce::String& text, int& presetIndex)
+{
+    presetIndex = findFactoryPreset(text);
+    if (presetIndex >= 0)
+        return juce::Result::ok();
+
+    juce::StringArray names;
+    for (const auto& preset : factoryPresets)
+        names.add(preset.name);
+    const auto similar = similarNames(text.trim(), names);
+    if (!similar.isEmpty())
+        return juce::Result::fail("unknown preset '" + text + "'; did you mean " + describeChoices(similar) +
+                                  "?");
+    return juce::Result::fail("unknown preset '" + text + "'; see --list-presets");
+}
+
+juce::String describeFactoryPresets()
+{
+    juce::String text;
+    for (const auto& p : factoryPresets)
+    {
+        text << juce::String(p.name).paddedRight(' ', 20) << "decay " << formatNumber(p.decayTime)
+             << " s, pre-delay " << formatNumber(p.preDelay) << " ms, wet " << formatNumber(p.wetDryMix)
+             << " %";
+        if (p.shimmerAmount > 0.0f)
+            text << ", shimmer " << formatNumber(p.shimmerAmount) << " % at "
+                 << (p.shimmerPitch > 0.0f ? "+" : "") << formatNumber(p.shimmerPitch) << " st";
+        text << "\n";
+    }
     return text;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "plugin/FactoryPresets.h"
 #include "plugin/Parameters.h"
 
 #include <juce_core/juce_core.h>
@@ -28,5 +29,12 @@ juce::String describeAcceptedValues(const ParameterSpec& spec);
 
 // One line per parameter: ID, name, accepted values, default.
 juce::String describeParameterTable();
+
+// Finds a factory preset by its name in any case. On failure the message names the presets
+// that are spelled nearly so.
+juce::Result parsePresetName(const juce::String& text, int& presetIndex);
+
+// One line per factory preset: its name and the gist of its sound.
+juce::String describeFactoryPresets();
 
 } // namespace quellora

@@ -2,6 +2,7 @@
 
 #include "analysis/ImageDecoding.h"
 #include "core/RegularFile.h"
+#include "plugin/FactoryPresets.h"
 #include "plugin/StateCodec.h"
 
 namespace quellora
@@ -60,6 +61,7 @@ juce::Result loadProcessorSettings(const RenderOptions& options, ProcessorSettin
             return result;
     }
     settings.mode = options.mode;
+    settings.factoryPreset = options.factoryPreset;
     settings.assignments = options.assignments;
     return juce::Result::ok();
 }
@@ -75,6 +77,8 @@ juce::Result configureProcessor(QuelloraProcessor& processor, const ProcessorSet
 {
     if (settings.state.has_value())
         processor.setStateInformation(settings.state->getData(), (int)settings.state->getSize());
+    if (settings.factoryPreset.has_value())
+        processor.loadFactoryPreset(factoryPresets[(size_t)*settings.factoryPreset]);
     if (settings.mode.has_value())
         setParameterValue(processor, analysisMode, (float)*settings.mode);
     for (const auto& assignment : settings.assignments)

@@ -15,6 +15,7 @@ struct ProcessorSettings
 {
     std::optional<juce::MemoryBlock> state;
     std::optional<int> mode;
+    std::optional<int> factoryPreset;
     std::vector<ParameterAssignment> assignments;
     juce::File picture;   // empty path: none
     juce::String warning; // worth telling the user, not worth stopping for
@@ -25,9 +26,9 @@ juce::Result loadProcessorSettings(const RenderOptions& options, ProcessorSettin
 // Sets one parameter as a host does: through the parameter, in normalised form.
 void setParameterValue(QuelloraProcessor& processor, ParameterIndex index, float value);
 
-// Message thread. Restores the state, sets the mode and the parameters in command-line order,
-// loads the picture (or analyses a picture from the state again in the final mode) and waits
-// until the analysis result is active.
+// Message thread. Restores the state, applies the factory preset, sets the mode and the parameters in
+// command-line order, loads the picture (or analyses a picture from the state again in the final mode) and
+// waits until the analysis result is active.
 juce::Result configureProcessor(QuelloraProcessor& processor, const ProcessorSettings& settings);
 
 // Message thread. Runs the message loop until the processor's analysis has finished and its
