@@ -57,7 +57,8 @@ void drawHeading(juce::Graphics& g, const juce::String& text, juce::Rectangle<in
 QuelloraEditor::QuelloraEditor(QuelloraProcessor& p) : QuelloraEditor(p, VersionChecker::getInstance()) {}
 
 QuelloraEditor::QuelloraEditor(QuelloraProcessor& p, VersionChecker& checker)
-    : juce::AudioProcessorEditor(p), processor(p), versionChecker(checker), versionBanner(checker)
+    : juce::AudioProcessorEditor(p), processor(p), versionChecker(checker), undoKeys(p.editHistory()),
+      versionBanner(checker)
 {
     setLookAndFeel(&lookAndFeel);
 
@@ -106,6 +107,17 @@ QuelloraEditor::QuelloraEditor(QuelloraProcessor& p, VersionChecker& checker)
     if (hasPicture())
         imageDisplay.setImage(processor.picture());
 
+    presetBar.onNotice = [this](const juce::String& text)
+    {
+        presetNotice = text;
+        processor.dismissPictureLoadOutcome();
+        timerCallback();
+    };
+    addAndMakeVisible(presetBar);
+    // The window takes the keyboard focus when clicked, and hears the undo keys from any part.
+    setWantsKeyboardFocus(true);
+    addKeyListener(&undoKeys);
+
     addAndMakeVisible(versionBanner);
     versionBanner.toFront(false);
 
@@ -116,6 +128,7 @@ QuelloraEditor::QuelloraEditor(QuelloraProcessor& p, VersionChecker& checker)
 QuelloraEditor::~QuelloraEditor()
 {
     versionChecker.removeListener(this);
+    removeKeyListener(&undoKeys);
     stopTimer();
     setLookAndFeel(nullptr);
     // An open chooser goes with the editor; its result never arrives.
@@ -207,6 +220,7 @@ void QuelloraEditor::resized()
 {
     versionBanner.setBounds(0, 0, windowWidth, bannerHeight);
     modeSelector.setBounds(788, 8, 296, 28);
+    presetBar.setBounds(presetBarBounds);
     imageDisplay.setBounds(16, 45, 1068, 382);
     loadButton.setBounds(16, 433, 118, 26);
     analyseButton.setBounds(142, 433, 88, 26);
@@ -226,6 +240,7 @@ void QuelloraEditor::timerCallback()
     const auto activity = readAnalyserActivity();
     if (activity.running)
     {
+        presetNotice.clear();
         imageDisplay.setProgress(activity.progress);
         statusLabel.setText("Analysing  " + juce::String((int)(activity.progress * 100.0f)) + "%",
                             juce::dontSendNotification);
@@ -247,15 +262,19 @@ void QuelloraEditor::timerCallback()
         juce::jlimit(0, numAnalysisModes - 1, (int)processor.getParameterValue(ParameterIndex::analysisMode));
     // Choosing another mode is the user moving on: a failed load's words make way.
     if (mode != shownMode)
+    {
         processor.dismissPictureLoadOutcome();
+        presetNotice.clear();
+    }
     shownMode = mode;
 
     if (!activity.running)
     {
         const auto outcome = processor.lastPictureLoad();
-        statusLabel.setText(outcome.failed ? outcome.message
-                            : hasPicture() ? juce::String("Image loaded")
-                                           : juce::String("No image loaded"),
+        statusLabel.setText(outcome.failed              ? outcome.message
+                            : presetNotice.isNotEmpty() ? presetNotice
+                            : hasPicture()              ? juce::String("Image loaded")
+                                                        : juce::String("No image loaded"),
                             juce::dontSendNotification);
     }
 

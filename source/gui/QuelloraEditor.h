@@ -3,8 +3,10 @@
 #include "gui/HarmonicLockToggle.h"
 #include "gui/ImageDisplayComponent.h"
 #include "gui/ModeSelector.h"
+#include "gui/PresetBar.h"
 #include "gui/QuelloraKnob.h"
 #include "gui/QuelloraLookAndFeel.h"
+#include "gui/UndoKeys.h"
 #include "gui/VersionBanner.h"
 #include "update/VersionChecker.h"
 
@@ -55,6 +57,9 @@ private:
     VersionChecker& versionChecker;
     ImageDisplayComponent imageDisplay;
     ModeSelector modeSelector;
+    PresetBar presetBar{processor};
+    UndoKeys undoKeys;
+    juce::String presetNotice; // the preset bar's last words for the status line
     juce::TextButton loadButton{"LOAD IMAGE"};
     juce::TextButton analyseButton{"ANALYSE"};
     std::array<QuelloraKnob, 13> knobs;

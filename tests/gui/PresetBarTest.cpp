@@ -1,0 +1,243 @@
+// The preset bar in the real editor (factory bank, user presets in a folder of the test's own,
+// the arrows, the status line) and the undo keys, under a real window.
+#include "EditorFixture.h"
+
+#include "gui/PresetBar.h"
+#include "plugin/FactoryPresets.h"
+
+namespace quellora::testing
+{
+namespace
+{
+
+struct PresetBarFixture : EditorFixture
+{
+    void SetUp() override
+    {
+        EditorFixture::SetUp();
+        bar = findChildOfType<PresetBar>(*editor);
+        ASSERT_NE(bar, nullptr);
+        bar->store().setFolder(temp.folder().getChildFile("presets"));
+    }
+
+    juce::StringArray menuItems()
+    {
+        juce::StringArray items;
+        const auto menu = bar->buildMenu();
+        for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
+            if (!it.getItem().isSeparator)
+                items.add(it.getItem().text + (it.getItem().isTicked ? " [ticked]" : ""));
+        return items;
+    }
+
+    void choose(const juce::String& text)
+    {
+        const auto menu = bar->buildMenu();
+        for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
+            if (it.getItem().text == text && it.getItem().itemID != 0)
+            {
+                bar->chooseMenuItem(it.getItem().itemID);
+                editor->timerCallback();
+                return;
+            }
+        ADD_FAILURE() << "no menu item " << text;
+    }
+
+    float value(ParameterIndex index) { return processor.getParameterValue(index); }
+
+    PresetBar* bar = nullptr;
+};
+
+const FactoryPreset& factory(const char* name)
+{
+    return factoryPresets[(size_t)findFactoryPreset(name)];
+}
+
+} // namespace
+
+TEST_F(PresetBarFixture, SitsInTheTitleStripsEmptySpaceAndDrawsOnlyThere)
+{
+    EXPECT_EQ(bar->getBounds(), presetBarBounds);
+    EXPECT_GE(presetBarBounds.getX(), 230);     // after the subtitle
+    EXPECT_LE(presetBarBounds.getRight(), 788); // before the mode selector
+    EXPECT_LE(presetBarBounds.getBottom(), 44); // above the first separator
+    EXPECT_EQ(bar->shownName(), "No preset");
+
+    const auto withBar = renderEditor();
+    bar->setVisible(false);
+    const auto without = renderEditor();
+    bool drawsSomething = false;
+    for (int y = 0; y < withBar.getHeight(); ++y)
+        for (int x = 0; x < withBar.getWidth(); ++x)
+        {
+            const bool inside = presetBarBounds.contains(x, y);
+            if (!inside)
+            {
+                ASSERT_EQ(pixelAt(withBar, x, y), pixelAt(without, x, y)) << x << ", " << y;
+            }
+            drawsSomething |= inside && pixelAt(withBar, x, y) != pixelAt(without, x, y);
+        }
+    EXPECT_TRUE(drawsSomething);
+}
+
+TEST_F(PresetBarFixture, MenuOffersTheBankAndLoadsAFactoryPreset)
+{
+    auto items = menuItems();
+    EXPECT_EQ(items[0], "Factory");
+    for (const auto& preset : factoryPresets)
+        EXPECT_TRUE(items.contains(preset.name)) << preset.name;
+    EXPECT_TRUE(items.contains("(none saved yet)"));
+    EXPECT_EQ(items[items.size() - 2], "Save preset...");
+
+    choose("Cathedral");
+    EXPECT_EQ(bar->shownName(), "Cathedral");
+    EXPECT_NEAR(value(decayTime), factory("Cathedral").decayTime, 1e-4f);
+    EXPECT_NEAR(value(preDelay), factory("Cathedral").preDelay, 1e-4f);
+    EXPECT_TRUE(menuItems().contains("Cathedral [ticked]"));
+
+    // The bar follows a name that changes without it, as an undo.
+    processor.editHistory().undo();
+    pumpUntil([&] { return bar->shownName() == "No preset"; }, 2000);
+    EXPECT_EQ(bar->shownName(), "No preset");
+}
+
+TEST_F(PresetBarFixture, ArrowsStepThroughTheBankThenTheUsersPresetsRoundTheEnd)
+{
+    bar->saveUserPreset("Mine");
+    processor.setPresetName({});
+
+    const auto first = juce::String(factoryPresets.front().name);
+    const auto last = juce::String(factoryPresets.back().name);
+    struct Step
+    {
+        int delta;
+        juce::String lands;
+    };
+    for (const auto& s : {Step{1, first}, Step{1, factoryPresets[1].name}, Step{-1, first}, Step{-1, "Mine"},
+                          Step{-1, last}, Step{1, "Mine"}, Step{1, first}})
+    {
+        bar->step(s.delta);
+        EXPECT_EQ(bar->shownName(), s.lands);
+    }
+    processor.setPresetName({});
+    bar->step(-1);
+    EXPECT_EQ(bar->shownName(), "Mine");
+}
+
+TEST_F(PresetBarFixture, ASavedPresetIsListedAndLoadsItsValuesBack)
+{
+    setFromHost("decayTime", 4.25f);
+    setFromHost("wetDryMix", 61.5f);
+    bar->saveUserPreset("  Late Night  ");
+    editor->timerCallback();
+    EXPECT_EQ(statusText(), "Saved preset Late Night");
+    EXPECT_EQ(bar->shownName(), "Late Night");
+    EXPECT_TRUE(bar->store().getFolder().getChildFile("Late Night.qpreset").existsAsFile());
+
+    choose("Small Room");
+    EXPECT_TRUE(menuItems().contains("Late Night"));
+    choose("Late Night");
+    EXPECT_NEAR(value(decayTime), 4.25f, 1e-4f);
+    EXPECT_NEAR(value(wetDryMix), 61.5f, 1e-4f);
+    EXPECT_EQ(bar->shownName(), "Late Night");
+
+    // A factory preset's name stays the factory's.
+    bar->saveUserPreset("cathedral");
+    editor->timerCallback();
+    EXPECT_TRUE(statusText().contains("factory preset")) << statusText();
+    EXPECT_FALSE(bar->store().getFolder().getChildFile("cathedral.qpreset").exists());
+}
+
+TEST_F(PresetBarFixture, AFileThatHoldsNoPresetIsSkippedAndTheStatusLineSaysSo)
+{
+    bar->saveUserPreset("Good");
+    const auto folder = bar->store().getFolder();
+    folder.getChildFile("Broken.qpreset").replaceWithText("not a state");
+    juce::MemoryBlock huge(PresetStore::maxFileBytes * 4, true);
+    folder.getChildFile("Huge.qpreset").replaceWithData(huge.getData(), huge.getSize());
+
+    const auto items = menuItems();
+    editor->timerCallback();
+    EXPECT_EQ(statusText(), "Skipped 2 preset files that hold no preset: Broken.qpreset, Huge.qpreset");
+    EXPECT_TRUE(items.contains("Good [ticked]"));
+    EXPECT_FALSE(items.contains("Broken"));
+    EXPECT_FALSE(items.contains("Huge"));
+
+    // A file spoiled after the listing is refused when chosen, changes nothing, and says why.
+    setFromHost("wetDryMix", 12.0f);
+    bar->buildMenu();
+    folder.getChildFile("Good.qpreset").replaceWithText("spoiled");
+    bar->chooseMenuItem(PresetBar::firstUserItem);
+    editor->timerCallback();
+    EXPECT_NEAR(value(wetDryMix), 12.0f, 1e-4f);
+    EXPECT_TRUE(statusText().startsWith("Could not load preset Good: ")) << statusText();
+    EXPECT_FALSE(menuItems().contains("Good"));
+}
+
+// Presses a key as the window system delivers it: to the focused component, then up its parents.
+void press(juce::Component& window, const juce::KeyPress& key)
+{
+    ASSERT_NE(window.getPeer(), nullptr);
+    window.getPeer()->handleKeyPress(key);
+}
+
+// A drag with the left button down over the component, in small moves as a hand makes them.
+void dragVertically(juce::Component& target, float pixels)
+{
+    auto source = juce::Desktop::getInstance().getMainMouseSource();
+    const auto start = target.getLocalBounds().getCentre().toFloat();
+    const auto now = juce::Time::getCurrentTime();
+    const auto event = [&](juce::Point<float> at, juce::ModifierKeys mods, bool dragged)
+    {
+        return juce::MouseEvent(source, at, mods, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &target, &target, now, start,
+                                now, 1, dragged);
+    };
+    const auto left = juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier);
+    target.mouseDown(event(start, left, false));
+    for (int i = 1; i <= 10; ++i)
+        target.mouseDrag(event(start.translated(0.0f, -pixels * (float)i / 10.0f), left, true));
+    target.mouseUp(event(start.translated(0.0f, -pixels), {}, true));
+}
+
+TEST_F(PresetBarFixture, UndoKeysTakeBackADragAndAPresetLoadWhileAKnobHasTheFocus)
+{
+    editor->addToDesktop(0);
+    editor->setVisible(true);
+    auto* slider = componentAt<juce::Slider>(*editor, 75, 520); // decay
+    ASSERT_NE(slider, nullptr);
+    slider->setWantsKeyboardFocus(true);
+    slider->grabKeyboardFocus();
+    ASSERT_TRUE(slider->hasKeyboardFocus(false));
+
+    const auto command = juce::ModifierKeys::commandModifier;
+    const juce::KeyPress undo('z', command, 0), redo('z', command | juce::ModifierKeys::shiftModifier, 0),
+        redoY('y', command, 0);
+
+    const float before = value(decayTime);
+    dragVertically(*slider, 60.0f);
+    const float dragged = value(decayTime);
+    ASSERT_GT(dragged, before + 0.1f);
+
+    press(*editor, undo); // the whole drag is one step
+    EXPECT_EQ(value(decayTime), before);
+    press(*editor, redo);
+    EXPECT_EQ(value(decayTime), dragged);
+
+    choose("Long Ambient Wash");
+    ASSERT_NEAR(value(decayTime), 18.0f, 1e-4f);
+    press(*editor, undo);
+    EXPECT_EQ(value(decayTime), dragged);
+    EXPECT_NEAR(value(shimmerAmount), 0.0f, 1e-6f);
+    EXPECT_EQ(processor.getPresetName(), "");
+    press(*editor, redoY);
+    EXPECT_NEAR(value(decayTime), 18.0f, 1e-4f);
+    EXPECT_EQ(processor.getPresetName(), "Long Ambient Wash");
+
+    // The knob follows what undo sets.
+    press(*editor, undo);
+    press(*editor, undo);
+    EXPECT_NEAR(slider->getValue(), before, 1e-4);
+    editor->removeFromDesktop();
+}
+
+} // namespace quellora::testing
