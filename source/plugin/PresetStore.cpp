@@ -4,6 +4,8 @@
 #include "core/RegularFile.h"
 #include "plugin/StateCodec.h"
 
+#include <algorithm>
+
 namespace quellora
 {
 

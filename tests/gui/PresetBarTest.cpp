@@ -128,7 +128,15 @@ TEST_F(PresetBarFixture, ASavedPresetIsListedAndLoadsItsValuesBack)
 {
     setFromHost("decayTime", 4.25f);
     setFromHost("wetDryMix", 61.5f);
-    bar->saveUserPreset("  Late Night  ");
+    // "Save preset..." asks for the name in a dialog; the user types it and presses Save.
+    choose("Save preset...");
+    auto* dialog = dynamic_cast<juce::AlertWindow*>(juce::Component::getCurrentlyModalComponent());
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_NE(dialog->getTextEditor("name"), nullptr);
+    dialog->getTextEditor("name")->setText("  Late Night  ");
+    dialog->exitModalState(1);
+    pumpUntil([&] { return juce::Component::getCurrentlyModalComponent() == nullptr; }, 2000);
+    pumpMessages();
     editor->timerCallback();
     EXPECT_EQ(statusText(), "Saved preset Late Night");
     EXPECT_EQ(bar->shownName(), "Late Night");
