@@ -1,7 +1,10 @@
 // The whole window at 100 % with nothing hovered, pixel for pixel against pictures kept in the
 // tree: additions to the editor must leave what it already drew exactly where it was.
+// The preset bar, drawn where the window had only background, is the one area left out.
 // QUELLORA_WRITE_REFERENCE=1 rewrites the pictures from the running build.
 #include "EditorFixture.h"
+
+#include "gui/PresetBar.h"
 
 #include <algorithm>
 #include <vector>
@@ -55,7 +58,7 @@ void expectMatchesReference(const juce::Image& actual, const char* name)
     ASSERT_TRUE(expected.isValid()) << "missing reference " << file.getFullPathName();
     ASSERT_EQ(actual.getBounds(), expected.getBounds());
     const auto difference = compare(actual.convertedToFormat(juce::Image::ARGB),
-                                    expected.convertedToFormat(juce::Image::ARGB), {});
+                                    expected.convertedToFormat(juce::Image::ARGB), {presetBarBounds});
     EXPECT_EQ(difference.count, 0) << name << " differs inside " << difference.box.toString();
 }
 
