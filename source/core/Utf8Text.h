@@ -72,4 +72,15 @@ inline std::optional<juce::String> decodeUtf8Text(const void* data, size_t numBy
     return juce::String::fromUTF8(bytes, (int)length);
 }
 
+// The text without control characters (below U+0020, and DEL), at most maxLength characters
+// of it: a name from outside shown on one line or used in a file name.
+inline juce::String printableText(const juce::String& text, int maxLength)
+{
+    juce::String kept;
+    for (auto p = text.getCharPointer(); !p.isEmpty() && kept.length() < maxLength; ++p)
+        if (*p >= 0x20 && *p != 0x7f)
+            kept += *p;
+    return kept;
+}
+
 } // namespace quellora

@@ -2,6 +2,7 @@
 
 #include "analysis/ImageDecoding.h"
 #include "core/RegularFile.h"
+#include "core/Utf8Text.h"
 #include "dsp/EngineSettings.h"
 #include "dsp/OutputLimiter.h"
 #include "dsp/ReverbEngine.h"
@@ -260,7 +261,8 @@ juce::String QuelloraProcessor::getPresetName() const
 
 void QuelloraProcessor::setPresetName(const juce::String& name)
 {
-    const auto cut = name.substring(0, maxPresetNameLength);
+    // A name from a state someone sent is shown on one line.
+    const auto cut = printableText(name, maxPresetNameLength);
     const juce::SpinLock::ScopedLockType lock(presetNameLock);
     presetName = cut;
 }

@@ -89,7 +89,7 @@ public:
     juce::String getImageFilePath() const;
 
     // The name of the preset the values came from, saved in the state; empty for none. A name
-    // is cut to maxPresetNameLength characters. Any thread.
+    // loses its control characters and is cut to maxPresetNameLength characters. Any thread.
     static constexpr int maxPresetNameLength = 64;
     juce::String getPresetName() const;
     void setPresetName(const juce::String& name);

@@ -2,6 +2,7 @@
 
 #include "core/AtomicFileWriter.h"
 #include "core/RegularFile.h"
+#include "core/Utf8Text.h"
 #include "plugin/StateCodec.h"
 
 #include <algorithm>
@@ -20,7 +21,7 @@ juce::String PresetStore::cleanName(const juce::String& name)
 {
     // Dots in front would hide the file (and the writer's temporaries start with one); Windows
     // keeps the device names for itself in any folder.
-    auto clean = juce::File::createLegalFileName(name.removeCharacters("\t\r\n")).trim();
+    auto clean = juce::File::createLegalFileName(printableText(name, 4 * maxNameLength)).trim();
     clean = clean.trimCharactersAtStart(". ").substring(0, maxNameLength).trim();
     static const juce::StringArray deviceNames{"CON",  "PRN",  "AUX",  "NUL",  "COM1", "COM2", "COM3", "COM4",
                                                "COM5", "COM6", "COM7", "COM8", "COM9", "LPT1", "LPT2", "LPT3",

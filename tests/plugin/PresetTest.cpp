@@ -172,9 +172,11 @@ TEST(PresetName, IsSavedInTheStateAndRestoredWithIt)
                                                  (int)saveState(restored).getSize());
     EXPECT_FALSE(xml->hasAttribute("presetName"));
 
-    // A name beyond the length the editor shows is cut.
+    // A name from a hostile state shows on one line and no longer than the editor shows.
     restored.setPresetName(juce::String::repeatedString("x", 5000));
     EXPECT_EQ(restored.getPresetName().length(), QuelloraProcessor::maxPresetNameLength);
+    restored.setPresetName("Two\nlines\tand\x7f a bell\a");
+    EXPECT_EQ(restored.getPresetName(), "Twolinesand a bell");
 }
 
 // A block saved by the release before presets: non-default values, a picture path that no
@@ -255,6 +257,7 @@ TEST(UserPresets, NamesBecomeFileNamesEveryFileSystemTakes)
         {"CON", ""},
         {"nul.txt", ""},
         {"\t\n", ""},
+        {"Bell\a\x01Room", "BellRoom"},
         {"Gro\xc3\x9f", "Gro\xc3\x9f"},
     };
     for (const auto& c : cases)
