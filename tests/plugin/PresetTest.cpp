@@ -147,30 +147,34 @@ TEST(FactoryPresets, ReachTheHostAsOneGesturePerParameter)
 
 TEST(PresetName, IsSavedInTheStateAndRestoredWithIt)
 {
+    const auto savedRoot = [](QuelloraProcessor& processor)
+    {
+        const auto block = saveState(processor);
+        return juce::AudioProcessor::getXmlFromBinary(block.getData(), (int)block.getSize());
+    };
     QuelloraProcessor processor;
     EXPECT_EQ(processor.getPresetName(), "");
-    auto xml = juce::AudioProcessor::getXmlFromBinary(saveState(processor).getData(),
-                                                      (int)saveState(processor).getSize());
-    EXPECT_FALSE(xml->hasAttribute("presetName"));
+    EXPECT_FALSE(savedRoot(processor)->hasAttribute("presetName"));
 
     processor.loadFactoryPreset(factoryPresets[0]);
-    const auto block = saveState(processor);
-    xml = juce::AudioProcessor::getXmlFromBinary(block.getData(), (int)block.getSize());
-    EXPECT_EQ(xml->getStringAttribute("presetName"), factoryPresets[0].name);
+    EXPECT_EQ(savedRoot(processor)->getStringAttribute("presetName"), factoryPresets[0].name);
 
+    const auto block = saveState(processor);
     QuelloraProcessor restored;
     restored.setStateInformation(block.getData(), (int)block.getSize());
     EXPECT_EQ(restored.getPresetName(), factoryPresets[0].name);
     EXPECT_EQ(valuesOf(restored), valuesOf(processor));
 
-    // A restored state without a name clears it, and the next save carries none.
+    // The name a restored block brought is written only while it is the current one.
+    restored.setPresetName({});
+    EXPECT_FALSE(savedRoot(restored)->hasAttribute("presetName"));
+
+    // A restored state without a name clears it.
+    restored.setStateInformation(block.getData(), (int)block.getSize());
     QuelloraProcessor unnamed;
     const auto plain = saveState(unnamed);
     restored.setStateInformation(plain.getData(), (int)plain.getSize());
     EXPECT_EQ(restored.getPresetName(), "");
-    xml = juce::AudioProcessor::getXmlFromBinary(saveState(restored).getData(),
-                                                 (int)saveState(restored).getSize());
-    EXPECT_FALSE(xml->hasAttribute("presetName"));
 
     // A name from a hostile state shows on one line and no longer than the editor shows.
     restored.setPresetName(juce::String::repeatedString("x", 5000));

@@ -106,6 +106,13 @@ TEST(State, ImagePathIsSavedOnlyWhileThePictureFileExists)
     picture.deleteFile();
     xml = juce::parseXML(xmlTextOf(saveState(processor)));
     EXPECT_FALSE(xml->hasAttribute("imageFilePath"));
+
+    // Nor does a restored state's path outlive the restore when the picture is gone.
+    QuelloraProcessor restored;
+    const auto naming = stateNaming(restored, picture);
+    restored.setStateInformation(naming.getData(), (int)naming.getSize());
+    xml = juce::parseXML(xmlTextOf(saveState(restored)));
+    EXPECT_FALSE(xml->hasAttribute("imageFilePath"));
 }
 
 TEST(State, BrokenBlocksChangeNothing)
