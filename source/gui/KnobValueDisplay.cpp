@@ -34,17 +34,19 @@ void KnobValueDisplay::sliderDragStarted(juce::Slider*)
     refresh();
 }
 
+// A drag that ended away from the knob is followed by the pointer's exit from it.
 void KnobValueDisplay::sliderDragEnded(juce::Slider*)
 {
     dragging = false;
-    followPointer();
+    refresh();
 }
 
-// Asked of the mouse sources rather than read from the event, so that a pointer moving from
-// the slider onto the caption stays over the knob, and one taken by a menu leaves it.
-void KnobValueDisplay::followPointer()
+// The component the pointer is over now, rather than the one the event is for: a pointer
+// moving from the slider onto the caption stays over the knob, one taken by a menu leaves it.
+void KnobValueDisplay::followPointer(const juce::MouseEvent& e)
 {
-    hovered = knob.isMouseOver(true);
+    auto* under = e.source.getComponentUnderMouse();
+    hovered = under == &knob || knob.isParentOf(under);
     refresh();
 }
 
@@ -83,7 +85,7 @@ void KnobValueDisplay::editorHidden(juce::Label*, juce::TextEditor& editor)
     if (parameter.has_value() && typed != textWhenEntryBegan)
         if (const auto value = readTypedValue(*parameter, typed))
             setValueAsGesture(*value);
-    followPointer();
+    refresh();
 }
 
 } // namespace quellora

@@ -33,15 +33,15 @@ public:
     bool isShowingValue() const noexcept { return showingValue; }
 
 private:
-    void mouseEnter(const juce::MouseEvent&) override { followPointer(); }
-    void mouseExit(const juce::MouseEvent&) override { followPointer(); }
+    void mouseEnter(const juce::MouseEvent& e) override { followPointer(e); }
+    void mouseExit(const juce::MouseEvent& e) override { followPointer(e); }
     void sliderValueChanged(juce::Slider*) override { refresh(); }
     void sliderDragStarted(juce::Slider*) override;
     void sliderDragEnded(juce::Slider*) override;
     void labelTextChanged(juce::Label*) override {}
     void editorHidden(juce::Label*, juce::TextEditor& editor) override;
 
-    void followPointer();
+    void followPointer(const juce::MouseEvent& e);
     void refresh();
 
     juce::Component& knob;
