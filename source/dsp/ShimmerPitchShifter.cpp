@@ -1,12 +1,67 @@
 #include "dsp/ShimmerPitchShifter.h"
 
 #include "dsp/DspMath.h"
+#include "dsp/PhaseMath.h"
+#include "dsp/WideLanes.h"
 
 #include <algorithm>
 #include <cmath>
 
+// The AVX2 frame passes 32-byte vectors between inlined helpers only; GCC reports the ABI
+// of such vectors at the end of the unit, so the note is silenced for all of it.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 namespace quellora
 {
+
+namespace
+{
+
+// The phase maths one bin at a time, through the C library.
+struct ReferencePhaseMaths
+{
+    static void phases(const float* imaginary, const float* real, float* phase, int count) noexcept
+    {
+        for (int k = 0; k < count; ++k)
+            phase[k] = std::atan2(imaginary[k], real[k]);
+    }
+
+    static void wrapAndSinCos(float* phase, float* sine, float* cosine, int count) noexcept
+    {
+        for (int k = 0; k < count; ++k)
+        {
+            phase[k] = wrapPhase(phase[k]);
+            sincosf(phase[k], &sine[k], &cosine[k]); // the same values as sinf and cosf, in one call
+        }
+    }
+};
+
+// The same eight bins at a time; count is a multiple of eight.
+template <class L> struct LanePhaseMaths
+{
+    [[gnu::always_inline]] static void phases(const float* imaginary, const float* real, float* phase,
+                                              int count) noexcept
+    {
+        for (int k = 0; k < count; k += 8)
+            storeLanes(phase + k, atan2Lanes(loadLanes<L>(imaginary + k), loadLanes<L>(real + k)));
+    }
+
+    [[gnu::always_inline]] static void wrapAndSinCos(float* phase, float* sine, float* cosine,
+                                                     int count) noexcept
+    {
+        for (int k = 0; k < count; k += 8)
+        {
+            const L wrapped = wrapPhaseLanes(loadLanes<L>(phase + k));
+            L s, c;
+            sinCosLanes(wrapped, s, c);
+            storeLanes(phase + k, wrapped);
+            storeLanes(sine + k, s);
+            storeLanes(cosine + k, c);
+        }
+    }
+};
+
+} // namespace
 
 float shimmerPitchRatio(float semitones, bool harmonicLock) noexcept
 {
@@ -34,6 +89,8 @@ float shimmerFeedbackAmount(float amount, float decay) noexcept
 void ShimmerPitchShifter::prepare(double newSampleRate)
 {
     sampleRate = (float)newSampleRate;
+    wideLanes = wideLanesAvailable();
+    fft.prepare(frameSize);
     binWidth = sampleRate * inverseFrameSize;
 
     window.resize((size_t)frameSize);
@@ -44,11 +101,11 @@ void ShimmerPitchShifter::prepare(double newSampleRate)
         sumOfSquares += (double)window[i] * (double)window[i];
     }
     windowNorm = (float)(hopSize / sumOfSquares);
+    inverseNorm = windowNorm * inverseFrameSize;
 
-    fftBuffer.assign((size_t)(2 * frameSize), 0.0f);
-    for (auto* bins : {&lastPhase, &sumPhase, &analysisMagnitude, &analysisFrequency, &synthesisMagnitude,
-                       &synthesisFrequency})
-        bins->assign((size_t)numBins, 0.0f);
+    for (auto* bins : {&binReal, &binImaginary, &binSine, &binCosine, &lastPhase, &sumPhase,
+                       &analysisMagnitude, &analysisFrequency, &synthesisMagnitude, &synthesisFrequency})
+        bins->assign((size_t)paddedBins, 0.0f);
     inputFifo.assign((size_t)frameSize, 0.0f);
     outputFifo.assign((size_t)frameSize, 0.0f);
     outputAccumulator.assign((size_t)(2 * frameSize), 0.0f);
@@ -57,8 +114,9 @@ void ShimmerPitchShifter::prepare(double newSampleRate)
 
 void ShimmerPitchShifter::reset() noexcept
 {
-    for (auto* data : {&fftBuffer, &lastPhase, &sumPhase, &analysisMagnitude, &analysisFrequency,
-                       &synthesisMagnitude, &synthesisFrequency, &inputFifo, &outputFifo, &outputAccumulator})
+    for (auto* data : {&binReal, &binImaginary, &binSine, &binCosine, &lastPhase, &sumPhase,
+                       &analysisMagnitude, &analysisFrequency, &synthesisMagnitude, &synthesisFrequency,
+                       &inputFifo, &outputFifo, &outputAccumulator})
         std::fill(data->begin(), data->end(), 0.0f);
     fifoPosition = firstFifoPosition;
 }
@@ -81,20 +139,32 @@ void ShimmerPitchShifter::process(const float* in, float* out, int n, float feed
 
 void ShimmerPitchShifter::processFrame(float ratio) noexcept
 {
+    if (phasePath == PhasePath::reference)
+        runFrameReference(ratio);
+    else if (phasePath == PhasePath::lanes && wideLanes)
+        runFrameWide(ratio);
+    else
+        runFrameBaseline(ratio);
+}
+
+template <class Maths> [[gnu::always_inline]] inline void ShimmerPitchShifter::runFrame(float ratio) noexcept
+{
+    float* time = fft.timeData();
     for (size_t j = 0; j < (size_t)frameSize; ++j)
-        fftBuffer[j] = window[j] * inputFifo[j];
-    std::fill(fftBuffer.begin() + frameSize, fftBuffer.end(), 0.0f);
-    fft.performRealOnlyForwardTransform(fftBuffer.data(), true);
+        time[j] = window[j] * inputFifo[j];
+    fft.forward();
 
     // Analysis: each bin's magnitude and true frequency from its phase advance over one hop.
-    // The library calls run in a loop of their own so the arithmetic around them vectorises.
+    float* bins = fft.binData();
     for (size_t k = 0; k < (size_t)numBins; ++k)
     {
-        const float re = fftBuffer[2 * k];
-        const float im = fftBuffer[2 * k + 1];
+        const float re = bins[2 * k];
+        const float im = bins[2 * k + 1];
+        binReal[k] = re;
+        binImaginary[k] = im;
         analysisMagnitude[k] = std::sqrt(re * re + im * im);
-        analysisFrequency[k] = std::atan2(im, re); // the phase, until the next loop
     }
+    Maths::phases(binImaginary.data(), binReal.data(), analysisFrequency.data(), paddedBins);
     for (size_t k = 0; k < (size_t)numBins; ++k)
     {
         const float phase = analysisFrequency[k];
@@ -123,28 +193,53 @@ void ShimmerPitchShifter::processFrame(float ratio) noexcept
         }
     }
 
-    // Synthesis: accumulate each bin's phase at its new frequency.
+    // Synthesis: advance each bin's phase at its new frequency. A bin's own advance of k
+    // quarter turns per hop counts modulo a whole turn, and the sum stays within one turn:
+    // a sum that grew with time would lose the float's precision within a minute.
     for (size_t k = 0; k < (size_t)numBins; ++k)
     {
         const float binFrequency = (float)k * binWidth;
         sumPhase[k] += (synthesisFrequency[k] - binFrequency) / binWidth * twoPi * hopFraction +
-                       (float)k * expectedPhaseStep;
+                       (float)(k & 3) * expectedPhaseStep;
     }
+    Maths::wrapAndSinCos(sumPhase.data(), binSine.data(), binCosine.data(), paddedBins);
     for (size_t k = 0; k < (size_t)numBins; ++k)
     {
-        float sine, cosine;
-        sincosf(sumPhase[k], &sine, &cosine); // the same values as sinf and cosf, in one call
-        fftBuffer[2 * k] = cosine * synthesisMagnitude[k];
-        fftBuffer[2 * k + 1] = sine * synthesisMagnitude[k];
+        bins[2 * k] = binCosine[k] * synthesisMagnitude[k];
+        bins[2 * k + 1] = binSine[k] * synthesisMagnitude[k];
     }
-    fft.performRealOnlyInverseTransform(fftBuffer.data());
+    fft.inverse();
 
     for (size_t j = 0; j < (size_t)frameSize; ++j)
-        outputAccumulator[j] += window[j] * fftBuffer[j] * windowNorm;
+        outputAccumulator[j] += window[j] * time[j] * inverseNorm;
     std::copy(outputAccumulator.begin(), outputAccumulator.begin() + hopSize, outputFifo.begin());
     std::copy(outputAccumulator.begin() + hopSize, outputAccumulator.end(), outputAccumulator.begin());
     std::fill(outputAccumulator.end() - hopSize, outputAccumulator.end(), 0.0f);
     std::copy(inputFifo.begin() + hopSize, inputFifo.end(), inputFifo.begin());
 }
+
+void ShimmerPitchShifter::runFrameReference(float ratio) noexcept
+{
+    runFrame<ReferencePhaseMaths>(ratio);
+}
+
+void ShimmerPitchShifter::runFrameBaseline(float ratio) noexcept
+{
+    runFrame<LanePhaseMaths<Lanes8>>(ratio);
+}
+
+#if QUELLORA_WIDE_LANES
+// The same frame built for AVX2 (without FMA: the arithmetic stays operation for operation),
+// chosen at run time.
+[[gnu::target("avx2")]] void ShimmerPitchShifter::runFrameWide(float ratio) noexcept
+{
+    runFrame<LanePhaseMaths<Wide8>>(ratio);
+}
+#else
+void ShimmerPitchShifter::runFrameWide(float ratio) noexcept
+{
+    runFrame<LanePhaseMaths<Lanes8>>(ratio);
+}
+#endif
 
 } // namespace quellora
