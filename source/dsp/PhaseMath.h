@@ -73,6 +73,26 @@ template <class L> inline L atan2Lanes(const L& y, const L& x) noexcept
     return selectLanes(y < 0.0f, negateLanes(halfPlane), halfPlane);
 }
 
+// Square roots, correctly rounded as std::sqrt's.
+inline Lanes8 sqrtLanes(const Lanes8& x) noexcept
+{
+    return {__builtin_ia32_sqrtps(x.lo), __builtin_ia32_sqrtps(x.hi)};
+}
+
+#if defined(__x86_64__) && !defined(_WIN32)
+[[gnu::target("avx2")]] inline Wide8 sqrtLanes(const Wide8& x) noexcept
+{
+    return {__builtin_ia32_sqrtps256(x.v)};
+}
+#endif
+
+// The bin indices k, k + 1, ..., k + 7 as floats.
+template <class L> inline L binIndexLanes(int k) noexcept
+{
+    const float f = (float)k;
+    return lanesOf<L>(f, f + 1.0f, f + 2.0f, f + 3.0f, f + 4.0f, f + 5.0f, f + 6.0f, f + 7.0f);
+}
+
 // x moved by whole turns into (-pi, pi].
 template <class L> inline L wrapPhaseLanes(const L& x) noexcept
 {

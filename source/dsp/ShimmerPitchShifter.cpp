@@ -147,7 +147,10 @@ void ShimmerPitchShifter::processFrame(float ratio) noexcept
         runFrameBaseline(ratio);
 }
 
-template <class Maths> [[gnu::always_inline]] inline void ShimmerPitchShifter::runFrame(float ratio) noexcept
+// L carries the per-bin arithmetic around the phase maths, eight bins at a time; Maths the
+// phase maths itself.
+template <class L, class Maths>
+[[gnu::always_inline]] inline void ShimmerPitchShifter::runFrame(float ratio) noexcept
 {
     float* time = fft.timeData();
     for (size_t j = 0; j < (size_t)frameSize; ++j)
@@ -158,26 +161,31 @@ template <class Maths> [[gnu::always_inline]] inline void ShimmerPitchShifter::r
     float* bins = fft.binData();
     for (size_t k = 0; k < (size_t)numBins; ++k)
     {
-        const float re = bins[2 * k];
-        const float im = bins[2 * k + 1];
-        binReal[k] = re;
-        binImaginary[k] = im;
-        analysisMagnitude[k] = std::sqrt(re * re + im * im);
+        binReal[k] = bins[2 * k];
+        binImaginary[k] = bins[2 * k + 1];
+    }
+    for (int k = 0; k < paddedBins; k += 8)
+    {
+        const L re = loadLanes<L>(&binReal[(size_t)k]);
+        const L im = loadLanes<L>(&binImaginary[(size_t)k]);
+        storeLanes(&analysisMagnitude[(size_t)k], sqrtLanes(re * re + im * im));
     }
     Maths::phases(binImaginary.data(), binReal.data(), analysisFrequency.data(), paddedBins);
-    for (size_t k = 0; k < (size_t)numBins; ++k)
+    for (int k = 0; k < paddedBins; k += 8)
     {
-        const float phase = analysisFrequency[k];
-        float delta = phase - lastPhase[k];
-        lastPhase[k] = phase;
-        delta = delta - (float)k * expectedPhaseStep;
-        int q = (int)(delta / pi);
-        if (q >= 0)
-            q = q + (q & 1);
-        else
-            q = q - (q & 1);
-        delta = delta - pi * (float)q;
-        analysisFrequency[k] = delta * (float)overlap / twoPi * binWidth + (float)k * binWidth;
+        const L phase = loadLanes<L>(&analysisFrequency[(size_t)k]);
+        const L index = binIndexLanes<L>(k);
+        L delta = phase - loadLanes<L>(&lastPhase[(size_t)k]);
+        storeLanes(&lastPhase[(size_t)k], phase);
+        delta = delta - index * expectedPhaseStep;
+        // The nearest even number of half turns, as the truncated quotient moved away from
+        // zero when odd.
+        const L q = toFloatLanes(truncateLanes(delta / pi));
+        const L odd = toFloatLanes(truncateLanes(q) & 1);
+        const L even = selectLanes(q < 0.0f, q - odd, q + odd);
+        delta = delta - pi * even;
+        storeLanes(&analysisFrequency[(size_t)k],
+                   delta * (float)overlap / twoPi * binWidth + index * binWidth);
     }
 
     // Shift: bin k moves to bin k * ratio; bins beyond Nyquist are dropped.
@@ -196,11 +204,17 @@ template <class Maths> [[gnu::always_inline]] inline void ShimmerPitchShifter::r
     // Synthesis: advance each bin's phase at its new frequency. A bin's own advance of k
     // quarter turns per hop counts modulo a whole turn, and the sum stays within one turn:
     // a sum that grew with time would lose the float's precision within a minute.
-    for (size_t k = 0; k < (size_t)numBins; ++k)
+    for (int k = 0; k < paddedBins; k += 8)
     {
-        const float binFrequency = (float)k * binWidth;
-        sumPhase[k] += (synthesisFrequency[k] - binFrequency) / binWidth * twoPi * hopFraction +
-                       (float)(k & 3) * expectedPhaseStep;
+        const L index = binIndexLanes<L>(k);
+        const L binFrequency = index * binWidth;
+        const L ownTurn =
+            lanesOf<L>(0.0f, expectedPhaseStep, 2.0f * expectedPhaseStep, 3.0f * expectedPhaseStep, 0.0f,
+                       expectedPhaseStep, 2.0f * expectedPhaseStep, 3.0f * expectedPhaseStep);
+        const L advance =
+            (loadLanes<L>(&synthesisFrequency[(size_t)k]) - binFrequency) / binWidth * twoPi * hopFraction +
+            ownTurn;
+        storeLanes(&sumPhase[(size_t)k], loadLanes<L>(&sumPhase[(size_t)k]) + advance);
     }
     Maths::wrapAndSinCos(sumPhase.data(), binSine.data(), binCosine.data(), paddedBins);
     for (size_t k = 0; k < (size_t)numBins; ++k)
@@ -220,12 +234,12 @@ template <class Maths> [[gnu::always_inline]] inline void ShimmerPitchShifter::r
 
 void ShimmerPitchShifter::runFrameReference(float ratio) noexcept
 {
-    runFrame<ReferencePhaseMaths>(ratio);
+    runFrame<Lanes8, ReferencePhaseMaths>(ratio);
 }
 
 void ShimmerPitchShifter::runFrameBaseline(float ratio) noexcept
 {
-    runFrame<LanePhaseMaths<Lanes8>>(ratio);
+    runFrame<Lanes8, LanePhaseMaths<Lanes8>>(ratio);
 }
 
 #if QUELLORA_WIDE_LANES
@@ -233,12 +247,12 @@ void ShimmerPitchShifter::runFrameBaseline(float ratio) noexcept
 // chosen at run time.
 [[gnu::target("avx2")]] void ShimmerPitchShifter::runFrameWide(float ratio) noexcept
 {
-    runFrame<LanePhaseMaths<Wide8>>(ratio);
+    runFrame<Wide8, LanePhaseMaths<Wide8>>(ratio);
 }
 #else
 void ShimmerPitchShifter::runFrameWide(float ratio) noexcept
 {
-    runFrame<LanePhaseMaths<Lanes8>>(ratio);
+    runFrame<Lanes8, LanePhaseMaths<Lanes8>>(ratio);
 }
 #endif
 

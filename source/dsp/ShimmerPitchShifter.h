@@ -70,7 +70,7 @@ private:
     // The bin arrays run in whole groups of eight.
     static constexpr int paddedBins = (numBins + 7) / 8 * 8;
 
-    template <class Maths> void runFrame(float ratio) noexcept;
+    template <class L, class Maths> void runFrame(float ratio) noexcept;
     void runFrameReference(float ratio) noexcept;
     void runFrameBaseline(float ratio) noexcept;
     void runFrameWide(float ratio) noexcept;
