@@ -57,7 +57,10 @@ public:
     void reset() noexcept;
 
     // Pushes n samples of in, adds feedback times the shifted signal to out (which the
-    // caller has zeroed) and runs a frame every hopSize samples.
+    // caller has zeroed) and runs a frame every hopSize samples. A frame runs whole in the
+    // block that completes its hop: its output starts with the very next sample (the window
+    // rises from the frame's first sample on), so no part of it can wait for later blocks
+    // without adding a hop of delay to the shimmer.
     void process(const float* in, float* out, int n, float feedback, float ratio) noexcept;
     void processFrame(float ratio) noexcept;
 
