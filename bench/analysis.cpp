@@ -4,7 +4,7 @@
 //
 //   build/bench/quellora_bench_analysis
 #include "analysis/AnalysisModes.h"
-#include "analysis/AreaRescale.h"
+#include "analysis/PictureRescale.h"
 #include "analysis/ImageDecoding.h"
 
 #include <benchmark/benchmark.h>
@@ -190,7 +190,7 @@ void rescale(benchmark::State& state, int megapixels, int size)
 {
     const auto& picture = benchPicture(megapixels);
     for (auto _ : state)
-        benchmark::DoNotOptimize(rescaleByAreaAverage(picture, size, size));
+        benchmark::DoNotOptimize(rescalePicture(picture, size, size));
 }
 
 // What a mode costs beyond the rescale: the mode on the picture already scaled to its working
@@ -201,7 +201,7 @@ const juce::Image& rescaledPicture(int megapixels, int side)
     static std::map<std::pair<int, int>, juce::Image> pictures;
     auto& picture = pictures[{megapixels, side}];
     if (!picture.isValid())
-        picture = rescaleByAreaAverage(benchPicture(megapixels), side, side).createCopy();
+        picture = rescalePicture(benchPicture(megapixels), side, side).createCopy();
     return picture;
 }
 
