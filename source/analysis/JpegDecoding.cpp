@@ -1,5 +1,7 @@
 #include "analysis/ImageFormats.h"
 
+#include "analysis/DecodedImage.h"
+
 #include <csetjmp>
 #include <cstddef>
 #include <cstdio>
@@ -177,16 +179,16 @@ juce::Image readJpeg(JpegReader& reader, jpeg_decompress_struct& info, JpegError
 {
     if (!startJpeg(reader, info, errors))
         return {};
-    juce::Image image(juce::Image::ARGB, (int)info.output_width, (int)info.output_height, false);
+    auto image = makeDecodedImage((int)info.output_width, (int)info.output_height);
+    if (!image.isValid())
+    {
+        reader.whyNot = "not enough memory for the picture";
+        return {};
+    }
     std::vector<juce::uint8> cmykRow(reader.cmyk ? (size_t)info.output_width * argbBytes : 0);
     bool complete = false;
     {
         const juce::Image::BitmapData bitmap(image, juce::Image::BitmapData::writeOnly);
-        if (bitmap.data == nullptr)
-        {
-            reader.whyNot = "not enough memory for the picture";
-            return {};
-        }
         const JpegRows rows{bitmap.getLinePointer(0), bitmap.lineStride,
                             reader.cmyk ? cmykRow.data() : nullptr, info.saw_Adobe_marker != 0};
         complete = readJpegRows(info, errors, rows);

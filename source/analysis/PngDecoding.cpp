@@ -4,6 +4,8 @@
 // last row, and a few megabytes of compressed zeros inflate to gigabytes.
 #include "analysis/ImageFormats.h"
 
+#include "analysis/DecodedImage.h"
+
 #include <csetjmp>
 #include <cstddef>
 #include <cstring>
@@ -242,13 +244,13 @@ juce::Image decodePng(const juce::uint8* bytes, size_t numBytes, juce::String& w
     if (whyNot.isNotEmpty())
         return {};
 
-    juce::Image image(juce::Image::ARGB, (int)header.width, (int)header.height, false);
-    const juce::Image::BitmapData bitmap(image, juce::Image::BitmapData::readWrite);
-    if (bitmap.data == nullptr)
+    auto image = makeDecodedImage((int)header.width, (int)header.height);
+    if (!image.isValid())
     {
         whyNot = "not enough memory for the picture";
         return {};
     }
+    const juce::Image::BitmapData bitmap(image, juce::Image::BitmapData::readWrite);
     PngReader reader;
     reader.bytes = bytes;
     reader.numBytes = numBytes;

@@ -763,3 +763,28 @@ TEST(ImageDecoding, EveryKindOfPictureMatchesItsReferencePixelForPixel)
         EXPECT_EQ(differingPixels(decoded, expected), 0);
     }
 }
+
+// A decoded picture lives in the decoders' own pixel memory; it copies, converts and draws as
+// any software image does.
+TEST(ImageDecoding, DecodedPictureCopiesConvertsAndDraws)
+{
+    juce::PNGImageFormat png;
+    const auto source = quellora::testing::makeAlphaGradient(300, 200);
+    const auto decoded = decode(encode(png, source));
+    ASSERT_TRUE(decoded.isValid());
+    const auto unchanged = simplifiedReaderPicture(encode(png, source));
+
+    auto copy = decoded.createCopy();
+    EXPECT_NE(copy.getPixelData(), decoded.getPixelData());
+    EXPECT_EQ(differingPixels(copy, decoded), 0);
+    {
+        juce::Graphics g(copy);
+        g.fillAll(juce::Colours::red);
+    }
+    EXPECT_EQ(copy.getPixelAt(150, 100), juce::Colours::red);
+    EXPECT_EQ(differingPixels(decoded, unchanged), 0);
+
+    const auto rgb = decoded.convertedToFormat(juce::Image::RGB);
+    EXPECT_EQ(rgb.getFormat(), juce::Image::RGB);
+    EXPECT_EQ(rgb.getWidth(), 300);
+}
