@@ -10,14 +10,15 @@ namespace quellora::testing
 namespace
 {
 
-struct PresetBarFixture : EditorFixture
+template <typename Base> struct PresetBarOn : Base
 {
     void SetUp() override
     {
-        EditorFixture::SetUp();
+        Base::SetUp();
+        auto& editor = Base::editor;
         bar = findChildOfType<PresetBar>(*editor);
         ASSERT_NE(bar, nullptr);
-        bar->store().setFolder(temp.folder().getChildFile("presets"));
+        bar->store().setFolder(Base::temp.folder().getChildFile("presets"));
     }
 
     juce::StringArray menuItems()
@@ -37,16 +38,18 @@ struct PresetBarFixture : EditorFixture
             if (it.getItem().text == text && it.getItem().itemID != 0)
             {
                 bar->chooseMenuItem(it.getItem().itemID);
-                editor->timerCallback();
+                Base::editor->timerCallback();
                 return;
             }
         ADD_FAILURE() << "no menu item " << text;
     }
 
-    float value(ParameterIndex index) { return processor.getParameterValue(index); }
+    float value(ParameterIndex index) { return Base::processor.getParameterValue(index); }
 
     PresetBar* bar = nullptr;
 };
+using PresetBarFixture = PresetBarOn<EditorFixture>;
+using PresetBarOnScreen = PresetBarOn<OnScreenEditorFixture>;
 
 const FactoryPreset& factory(const char* name)
 {
@@ -189,45 +192,31 @@ void press(juce::Component& window, const juce::KeyPress& key)
     window.getPeer()->handleKeyPress(key);
 }
 
-// A drag with the left button down over the component, in small moves as a hand makes them.
-void dragVertically(juce::Component& target, float pixels)
+TEST_F(PresetBarOnScreen, UndoKeysTakeBackADragAndAPresetLoadWhileAKnobHasTheFocus)
 {
-    auto source = juce::Desktop::getInstance().getMainMouseSource();
-    const auto start = target.getLocalBounds().getCentre().toFloat();
-    const auto now = juce::Time::getCurrentTime();
-    const auto event = [&](juce::Point<float> at, juce::ModifierKeys mods, bool dragged)
-    {
-        return juce::MouseEvent(source, at, mods, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &target, &target, now, start,
-                                now, 1, dragged);
-    };
-    const auto left = juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier);
-    target.mouseDown(event(start, left, false));
-    for (int i = 1; i <= 10; ++i)
-        target.mouseDrag(event(start.translated(0.0f, -pixels * (float)i / 10.0f), left, true));
-    target.mouseUp(event(start.translated(0.0f, -pixels), {}, true));
-}
-
-TEST_F(PresetBarFixture, UndoKeysTakeBackADragAndAPresetLoadWhileAKnobHasTheFocus)
-{
-    editor->addToDesktop(0);
-    editor->setVisible(true);
-    auto* slider = componentAt<juce::Slider>(*editor, 75, 520); // decay
+    const juce::Point<int> decayKnob{75, 520};
+    auto* slider = componentAt<juce::Slider>(*editor, decayKnob.x, decayKnob.y);
     ASSERT_NE(slider, nullptr);
+    // A knob that takes the focus when pressed, as a host's accessibility may make it.
     slider->setWantsKeyboardFocus(true);
-    slider->grabKeyboardFocus();
-    ASSERT_TRUE(slider->hasKeyboardFocus(false));
 
     const auto command = juce::ModifierKeys::commandModifier;
     const juce::KeyPress undo('z', command, 0), redo('z', command | juce::ModifierKeys::shiftModifier, 0),
         redoY('y', command, 0);
 
+    // A drag in small moves, as a hand makes it, is one step.
     const float before = value(decayTime);
-    dragVertically(*slider, 60.0f);
+    pointer->press(decayKnob);
+    ASSERT_TRUE(slider->hasKeyboardFocus(false));
+    for (int dy = 6; dy <= 60; dy += 6)
+        pointer->dragTo(decayKnob.translated(0, -dy));
+    pointer->release(decayKnob.translated(0, -60));
     const float dragged = value(decayTime);
     ASSERT_GT(dragged, before + 0.1f);
 
-    press(*editor, undo); // the whole drag is one step
+    press(*editor, undo);
     EXPECT_EQ(value(decayTime), before);
+    EXPECT_NEAR(slider->getValue(), before, 1e-4);
     press(*editor, redo);
     EXPECT_EQ(value(decayTime), dragged);
 
@@ -241,11 +230,11 @@ TEST_F(PresetBarFixture, UndoKeysTakeBackADragAndAPresetLoadWhileAKnobHasTheFocu
     EXPECT_NEAR(value(decayTime), 18.0f, 1e-4f);
     EXPECT_EQ(processor.getPresetName(), "Long Ambient Wash");
 
-    // The knob follows what undo sets.
+    // With no knob focused, a click on the window gives it the keys.
+    pointer->click({300, 30});
+    EXPECT_FALSE(slider->hasKeyboardFocus(false));
     press(*editor, undo);
-    press(*editor, undo);
-    EXPECT_NEAR(slider->getValue(), before, 1e-4);
-    editor->removeFromDesktop();
+    EXPECT_EQ(value(decayTime), dragged);
 }
 
 } // namespace quellora::testing
