@@ -45,6 +45,7 @@ const std::array<juce::Rectangle<int>, 6> secondRowBounds{{
 }};
 
 constexpr int bannerShownHeight = 36;
+constexpr juce::uint32 presetNoticeMilliseconds = 8000;
 constexpr int windowWidth = 1100;
 constexpr int windowHeight = 720;
 
@@ -110,6 +111,7 @@ QuelloraEditor::QuelloraEditor(QuelloraProcessor& p, VersionChecker& checker)
     presetBar.onNotice = [this](const juce::String& text)
     {
         presetNotice = text;
+        presetNoticeShownAt = juce::Time::getMillisecondCounter();
         processor.dismissPictureLoadOutcome();
         timerCallback();
     };
@@ -269,7 +271,10 @@ void QuelloraEditor::timerCallback()
 
     const int mode =
         juce::jlimit(0, numAnalysisModes - 1, (int)processor.getParameterValue(ParameterIndex::analysisMode));
-    // Choosing another mode is the user moving on: a failed load's words make way.
+    // Choosing another mode is the user moving on: a failed load's words make way, and the
+    // preset bar's after a while.
+    if (juce::Time::getMillisecondCounter() - presetNoticeShownAt > presetNoticeMilliseconds)
+        presetNotice.clear();
     if (mode != shownMode)
     {
         processor.dismissPictureLoadOutcome();

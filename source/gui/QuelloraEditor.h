@@ -61,6 +61,7 @@ private:
     PresetBar presetBar{processor};
     UndoKeys undoKeys;
     juce::String presetNotice; // the preset bar's last words for the status line
+    juce::uint32 presetNoticeShownAt = 0;
     juce::TextButton loadButton{"LOAD IMAGE"};
     juce::TextButton analyseButton{"ANALYSE"};
     std::array<QuelloraKnob, 13> knobs;
