@@ -255,7 +255,9 @@ void PresetBar::askForNameAndSave()
 {
     nameDialog = std::make_unique<juce::AlertWindow>(
         "Save preset", "Name of the preset:", juce::MessageBoxIconType::NoIcon, this);
-    nameDialog->addTextEditor("name", processor.getPresetName());
+    // A factory preset's name is the factory's: a changed copy of one is offered a name of its own.
+    const auto current = processor.getPresetName();
+    nameDialog->addTextEditor("name", findFactoryPreset(current) >= 0 ? current + " 2" : current);
     nameDialog->addButton("Save", 1, juce::KeyPress(juce::KeyPress::returnKey));
     nameDialog->addButton("Cancel", 0, juce::KeyPress(juce::KeyPress::escapeKey));
     nameDialog->setLookAndFeel(&getLookAndFeel());

@@ -136,6 +136,7 @@ TEST_F(PresetBarFixture, ASavedPresetIsListedAndLoadsItsValuesBack)
     auto* dialog = dynamic_cast<juce::AlertWindow*>(juce::Component::getCurrentlyModalComponent());
     ASSERT_NE(dialog, nullptr);
     ASSERT_NE(dialog->getTextEditor("name"), nullptr);
+    EXPECT_EQ(dialog->getTextEditor("name")->getText(), "");
     dialog->getTextEditor("name")->setText("  Late Night  ");
     dialog->exitModalState(1);
     pumpUntil([&] { return juce::Component::getCurrentlyModalComponent() == nullptr; }, 2000);
@@ -151,6 +152,15 @@ TEST_F(PresetBarFixture, ASavedPresetIsListedAndLoadsItsValuesBack)
     EXPECT_NEAR(value(decayTime), 4.25f, 1e-4f);
     EXPECT_NEAR(value(wetDryMix), 61.5f, 1e-4f);
     EXPECT_EQ(bar->shownName(), "Late Night");
+
+    // Changes to a factory preset are offered a name of their own.
+    choose("Small Room");
+    choose("Save preset...");
+    dialog = dynamic_cast<juce::AlertWindow*>(juce::Component::getCurrentlyModalComponent());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->getTextEditor("name")->getText(), "Small Room 2");
+    dialog->exitModalState(0);
+    pumpUntil([&] { return juce::Component::getCurrentlyModalComponent() == nullptr; }, 2000);
 
     // A factory preset's name stays the factory's.
     bar->saveUserPreset("cathedral");
