@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <thread>
 #include <set>
 
 #if !JUCE_WINDOWS
@@ -203,6 +204,22 @@ TEST(PresetName, AStateSavedBeforePresetsStillLoads)
     EXPECT_EQ(processor.getParameterValue(shimmerHarmonicLock), 1.0f);
     // The restore starts a new history.
     EXPECT_FALSE(processor.editHistory().canUndo());
+}
+
+// A host may restore from a thread of its own; the history, the message thread's, starts anew
+// there.
+TEST(PresetName, ARestoreFromAnotherThreadStartsANewHistoryOnTheMessageThread)
+{
+    QuelloraProcessor processor;
+    processor.loadFactoryPreset(factoryPresets[2]);
+    const auto block = saveState(processor);
+    processor.loadFactoryPreset(factoryPresets[5]);
+    ASSERT_TRUE(processor.editHistory().canUndo());
+
+    std::thread host([&] { processor.setStateInformation(block.getData(), (int)block.getSize()); });
+    host.join();
+    EXPECT_EQ(processor.getPresetName(), factoryPresets[2].name);
+    EXPECT_TRUE(pumpUntil([&] { return !processor.editHistory().canUndo(); }, 5000));
 }
 
 TEST(UserPresets, RoundTripThroughAFileWithThePicture)
