@@ -54,8 +54,10 @@ void expectMatchesReference(const juce::Image& actual, const char* name)
     const auto expected = juce::ImageFileFormat::loadFrom(file);
     ASSERT_TRUE(expected.isValid()) << "missing reference " << file.getFullPathName();
     ASSERT_EQ(actual.getBounds(), expected.getBounds());
+    // Drawn where the window drew nothing before: the window size button.
+    const std::vector<juce::Rectangle<int>> additions{{834, 696, 42, 15}};
     const auto difference = compare(actual.convertedToFormat(juce::Image::ARGB),
-                                    expected.convertedToFormat(juce::Image::ARGB), {});
+                                    expected.convertedToFormat(juce::Image::ARGB), additions);
     EXPECT_EQ(difference.count, 0) << name << " differs inside " << difference.box.toString();
 }
 
