@@ -29,13 +29,22 @@ struct AnalysisMode
 {
     const char* name;
     ImageAnalysisResult (*analyse)(const juce::Image& image, const ExitCheck& shouldExit);
+    const char* listensFor; // in a musician's words, for the mode selector's tooltip
 };
 
 inline constexpr std::array analysisModes{
-    AnalysisMode{"Chromatic", analyseChromatic},
-    AnalysisMode{"Structural", analyseStructural},
-    AnalysisMode{"Spectral", analyseSpectral},
-    AnalysisMode{"Textural", analyseTextural},
+    AnalysisMode{"Chromatic", analyseChromatic,
+                 "the picture's tones and warmth: rich tones widen and diffuse the tail, warm colours "
+                 "soften its damping, dark pictures darken it"},
+    AnalysisMode{"Structural", analyseStructural,
+                 "the picture's edges: busy pictures brighten the tail and move it more, edges in the "
+                 "centre thin its diffusion, their direction shapes the decay"},
+    AnalysisMode{"Spectral", analyseSpectral,
+                 "the picture's dominant colours: warm ones keep the lows, cool ones keep the highs and "
+                 "diffuse, colourful ones widen the tail and move it more"},
+    AnalysisMode{"Textural", analyseTextural,
+                 "the picture's texture: fine grain diffuses and brightens the tail, coarse grain damps "
+                 "its lows, varied detail widens it"},
 };
 // The parameter table's choice is sized by the count in core; a mode added here goes there too.
 static_assert(analysisModes.size() == (size_t)numAnalysisModes);

@@ -36,6 +36,45 @@ struct EngineSettings
     float matrixBlend = 0.0f;
 };
 
+// The field that carries a float parameter's value, or null for a parameter the record holds
+// otherwise (the harmonic lock) or not at all (the influence, the mode).
+inline float EngineSettings::*knobFieldOf(ParameterIndex index) noexcept
+{
+    switch (index)
+    {
+        case decayTime:
+            return &EngineSettings::decayTime;
+        case preDelay:
+            return &EngineSettings::preDelay;
+        case earlyReflMix:
+            return &EngineSettings::earlyReflMix;
+        case diffusion:
+            return &EngineSettings::diffusion;
+        case stereoWidth:
+            return &EngineSettings::stereoWidth;
+        case hfDamping:
+            return &EngineSettings::hfDamping;
+        case lfDamping:
+            return &EngineSettings::lfDamping;
+        case wetDryMix:
+            return &EngineSettings::wetDryMix;
+        case outputGain:
+            return &EngineSettings::outputGain;
+        case shimmerAmount:
+            return &EngineSettings::shimmerAmount;
+        case shimmerPitch:
+            return &EngineSettings::shimmerPitch;
+        case shimmerDecay:
+            return &EngineSettings::shimmerDecay;
+        case modDepth:
+            return &EngineSettings::modDepth;
+        case modRate:
+            return &EngineSettings::modRate;
+        default:
+            return nullptr;
+    }
+}
+
 // A percentage parameter's default as the engine's 0..1 fraction, where its smoother starts.
 // Divided rather than scaled by 0.01f: the quotient is the float nearest the fraction (40 %
 // gives 0.4f, where 40 * 0.01f lands one step below).

@@ -10,6 +10,8 @@ HarmonicLockToggle::HarmonicLockToggle()
         button->setClickingTogglesState(false);
         addAndMakeVisible(*button);
     }
+    freeButton.setTooltip("Harmonic lock off: the shimmer shifts its pitch by exactly the interval set");
+    tunedButton.setTooltip("Harmonic lock on: the shimmer's interval snaps to the nearest consonant one");
     freeButton.onClick = [this] { choose(false); };
     tunedButton.onClick = [this] { choose(true); };
     showLocked(false);

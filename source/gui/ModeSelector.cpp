@@ -11,6 +11,9 @@ ModeSelector::ModeSelector()
     {
         auto& button = buttons[i];
         button.setButtonText(analysisModeNames[i]);
+        button.setTooltip(juce::String(analysisModes[i].name) + " mode listens to " +
+                          analysisModes[i].listensFor +
+                          ". A new mode takes effect with the next analysis (ANALYSE).");
         button.setToggleable(true);
         button.setClickingTogglesState(false);
         button.addListener(this);

@@ -142,6 +142,12 @@ void QuelloraEditor::wireKnob(QuelloraKnob& knob, const char* labelText, const c
             *parameter, knob.slider, processor.parameterTree().undoManager);
     else
         knob.attachment.reset();
+
+    if (const int index = findParameterIndex(parameterId); index >= 0)
+    {
+        knob.showValuesOf((ParameterIndex)index);
+        picturePull.addKnob(knob, (ParameterIndex)index);
+    }
 }
 
 QuelloraKnob& QuelloraEditor::knobAt(size_t index)
@@ -269,10 +275,13 @@ void QuelloraEditor::timerCallback()
         if (processor.activeResultGeneration() != shownResultGeneration)
         {
             shownResultGeneration = processor.activeResultGeneration();
-            if (const auto result = processor.activeResult(); result.valid)
+            const auto result = processor.activeResult();
+            picturePull.setResult(result);
+            if (result.valid)
                 imageDisplay.setResults(result);
         }
     }
+    picturePull.update(processor);
 
     const int mode =
         juce::jlimit(0, numAnalysisModes - 1, (int)processor.getParameterValue(ParameterIndex::analysisMode));
@@ -284,9 +293,11 @@ void QuelloraEditor::timerCallback()
     if (!activity.running)
     {
         const auto outcome = processor.lastPictureLoad();
-        statusLabel.setText(outcome.failed ? outcome.message
-                            : hasPicture() ? juce::String("Image loaded")
-                                           : juce::String("No image loaded"),
+        const auto steering = picturePull.statusWords(mode);
+        statusLabel.setText(outcome.failed          ? outcome.message
+                            : steering.isNotEmpty() ? steering
+                            : hasPicture()          ? juce::String("Image loaded")
+                                                    : juce::String("No image loaded"),
                             juce::dontSendNotification);
     }
 

@@ -3,6 +3,7 @@
 #include "gui/HarmonicLockToggle.h"
 #include "gui/ImageDisplayComponent.h"
 #include "gui/ModeSelector.h"
+#include "gui/PicturePull.h"
 #include "gui/QuelloraKnob.h"
 #include "gui/QuelloraLookAndFeel.h"
 #include "gui/UserSettings.h"
@@ -83,6 +84,9 @@ private:
     int shownStatusDot = -1;        // the status dot's colour last drawn
     const juce::Rectangle<int> statusDotArea{15, 698, 10, 10};
     std::unique_ptr<juce::FileChooser> fileChooser;
+    // The mode selector's and the harmonic lock's words on hover.
+    juce::TooltipWindow tooltipWindow{this};
+    PicturePull picturePull;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(QuelloraEditor)
 };

@@ -18,6 +18,13 @@ juce::Rectangle<float> outlineArea(int width, int height)
 constexpr float cornerSize = 3.0f;
 } // namespace
 
+KnobArc knobArcIn(juce::Rectangle<int> area) noexcept
+{
+    return {(float)area.getX() + (float)area.getWidth() * 0.5f,
+            (float)area.getY() + (float)area.getHeight() * 0.5f,
+            (float)juce::jmin(area.getWidth(), area.getHeight()) * 0.5f - 4.0f};
+}
+
 QuelloraLookAndFeel::QuelloraLookAndFeel()
 {
     // What the framework draws with its own code under this look and feel.
@@ -39,6 +46,9 @@ QuelloraLookAndFeel::QuelloraLookAndFeel()
         {juce::PopupMenu::highlightedBackgroundColourId, 0x337fb5b5},
         {juce::PopupMenu::highlightedTextColourId, 0xff7fb5b5},
         {juce::ScrollBar::thumbColourId, 0xff7fb5b5},
+        {juce::TooltipWindow::backgroundColourId, 0xff2d2d2d},
+        {juce::TooltipWindow::textColourId, 0xffd5d5d5},
+        {juce::TooltipWindow::outlineColourId, 0xff3a3a3a},
     };
     for (const auto& [id, argb] : colours)
         setColour(id, juce::Colour(argb));
@@ -111,9 +121,10 @@ void QuelloraLookAndFeel::drawRotarySlider(juce::Graphics& g, int x, int y, int 
                                            float sliderPos, float rotaryStartAngle, float rotaryEndAngle,
                                            juce::Slider&)
 {
-    const float cx = (float)x + (float)width * 0.5f;
-    const float cy = (float)y + (float)height * 0.5f;
-    const float radius = (float)juce::jmin(width, height) * 0.5f - 4.0f;
+    const auto geometry = knobArcIn({x, y, width, height});
+    const float cx = geometry.centreX;
+    const float cy = geometry.centreY;
+    const float radius = geometry.radius;
     const juce::PathStrokeType stroke(2.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
 
     const auto strokeArc = [&](float endAngle, juce::Colour colour)

@@ -5,6 +5,16 @@
 namespace quellora
 {
 
+// Where a knob's arc lies in the area a slider draws itself in: the pointer, the value arc and
+// the ghost marker all go round this circle.
+struct KnobArc
+{
+    float centreX;
+    float centreY;
+    float radius;
+};
+KnobArc knobArcIn(juce::Rectangle<int> area) noexcept;
+
 // The flat, dark look with one teal accent. Its drawing uses fixed colours: the colours a
 // component carries are ignored, except a label's own background and text colours.
 class QuelloraLookAndFeel : public juce::LookAndFeel_V4

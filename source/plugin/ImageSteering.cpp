@@ -11,7 +11,7 @@ EngineSettings steer(const EngineSettings& knobs, const ImageAnalysisResult& r,
     EngineSettings s = knobs;
     const float a = influencePercent * 0.01f;
     const float b = 1.0f - a;
-    if (!r.valid || !(a > 0.0f))
+    if (!isSteering(r, influencePercent))
         return s;
 
     s.hasLineData = r.hasLineData;

@@ -10,6 +10,12 @@ namespace quellora
 // and 35 % the lossless Hadamard mix, which keeps some density whatever the picture.
 inline constexpr float maxMatrixBlend = 0.65f;
 
+// Whether the picture moves the engine at all: a valid result and an influence above 0.
+inline bool isSteering(const ImageAnalysisResult& picture, float influencePercent) noexcept
+{
+    return picture.valid && influencePercent * 0.01f > 0.0f;
+}
+
 // The knobs' settings with the picture's pull on them: at influencePercent (0..100) each value
 // the picture moves (diffusion, damping, modulation, width, the lines' decay scales and, with
 // line data, their lengths and mixing matrix) is blended from the knob toward the analysis.

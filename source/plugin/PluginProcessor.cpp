@@ -144,23 +144,17 @@ int QuelloraProcessor::getAnalysisModeIndex() const noexcept
     return (int)getParameterValue(analysisMode);
 }
 
+void QuelloraProcessor::fillKnobSettings(EngineSettings& s) const noexcept
+{
+    for (size_t i = 0; i < parameterTable.size(); ++i)
+        if (const auto field = knobFieldOf((ParameterIndex)i))
+            s.*field = getParameterValue((ParameterIndex)i);
+    s.shimmerHarmonicLock = getParameterValue(shimmerHarmonicLock) >= 0.5f;
+}
+
 void QuelloraProcessor::fillEngineSettings(EngineSettings& s) noexcept
 {
-    s.decayTime = getParameterValue(decayTime);
-    s.preDelay = getParameterValue(preDelay);
-    s.earlyReflMix = getParameterValue(earlyReflMix);
-    s.diffusion = getParameterValue(diffusion);
-    s.stereoWidth = getParameterValue(stereoWidth);
-    s.hfDamping = getParameterValue(hfDamping);
-    s.lfDamping = getParameterValue(lfDamping);
-    s.wetDryMix = getParameterValue(wetDryMix);
-    s.outputGain = getParameterValue(outputGain);
-    s.shimmerAmount = getParameterValue(shimmerAmount);
-    s.shimmerPitch = getParameterValue(shimmerPitch);
-    s.shimmerDecay = getParameterValue(shimmerDecay);
-    s.modDepth = getParameterValue(modDepth);
-    s.modRate = getParameterValue(modRate);
-    s.shimmerHarmonicLock = getParameterValue(shimmerHarmonicLock) >= 0.5f;
+    fillKnobSettings(s);
 
     // One try only: while the message thread replaces the result, this block plays the knobs.
     if (!resultLock.tryEnter())

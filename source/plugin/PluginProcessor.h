@@ -77,6 +77,9 @@ public:
     // Builds one block's engine settings from the parameters and, by the image influence,
     // from the active analysis result. Audio thread; never waits.
     void fillEngineSettings(EngineSettings& settings) noexcept;
+    // The knobs' part of it alone, before the picture's pull: what the editor blends to show
+    // where the picture moves each knob. Any thread; atomic loads only.
+    void fillKnobSettings(EngineSettings& settings) const noexcept;
 
     float getParameterValue(ParameterIndex index) const noexcept
     {

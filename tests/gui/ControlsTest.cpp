@@ -1,24 +1,12 @@
 // The knobs, the harmonic-lock toggle and the mode selector move their parameters and
 // follow the host, through the real processor's parameter tree.
 #include "EditorFixture.h"
+#include "support/HostLog.h"
 
 namespace quellora::testing
 {
 namespace
 {
-
-// Counts what the host would hear from a parameter: value changes and gesture edges.
-struct HostLog : juce::AudioProcessorParameter::Listener
-{
-    explicit HostLog(juce::AudioProcessorParameter& p) : parameter(p) { parameter.addListener(this); }
-    ~HostLog() override { parameter.removeListener(this); }
-    void parameterValueChanged(int, float) override { ++values; }
-    void parameterGestureChanged(int, bool) override { ++gestures; }
-
-    juce::AudioProcessorParameter& parameter;
-    int values = 0;
-    int gestures = 0;
-};
 
 using Controls = EditorFixture;
 
@@ -171,6 +159,24 @@ TEST_F(Controls, ANewEditorShowsTheCurrentParameterValues)
     EXPECT_TRUE(componentAt<juce::Button>(*editor, 481, 677)->getToggleState());
     editor->timerCallback();
     EXPECT_EQ(modeText(), "Structural");
+}
+
+TEST_F(Controls, SegmentsAndToggleSayWhatTheyAreInTheirTooltips)
+{
+    juce::StringArray modeTips;
+    for (int i = 0; i < numAnalysisModes; ++i)
+    {
+        const auto tip = componentAt<juce::TextButton>(*editor, segmentX[i], segmentY)->getTooltip();
+        EXPECT_TRUE(tip.startsWith(juce::String(analysisModeNames[(size_t)i]) + " mode listens to ")) << tip;
+        EXPECT_TRUE(tip.contains("ANALYSE")) << tip;
+        modeTips.addIfNotAlreadyThere(tip);
+    }
+    EXPECT_EQ(modeTips.size(), numAnalysisModes);
+
+    EXPECT_EQ(componentAt<juce::TextButton>(*editor, 441, 677)->getTooltip(),
+              "Harmonic lock off: the shimmer shifts its pitch by exactly the interval set");
+    EXPECT_EQ(componentAt<juce::TextButton>(*editor, 481, 677)->getTooltip(),
+              "Harmonic lock on: the shimmer's interval snaps to the nearest consonant one");
 }
 
 TEST(Knob, GivesTheCaptionItsStripAndTheSliderTheRest)

@@ -3,6 +3,7 @@
 #include "gui/QuelloraEditor.h"
 #include "plugin/PluginProcessor.h"
 #include "support/MessagePump.h"
+#include "support/PointerInput.h"
 #include "support/ProcessorHelpers.h"
 #include "support/TempFolder.h"
 #include "support/TestPictures.h"
@@ -70,6 +71,12 @@ struct EditorFixture : ::testing::Test
         return label != nullptr ? label->getText() : juce::String("<no label>");
     }
     juce::String statusText() { return labelTextAt(100, 700); }
+    // The knob whose slider lies under a point of the window.
+    QuelloraKnob* knobAt(int x, int y)
+    {
+        auto* slider = componentAt<juce::Slider>(*editor, x, y);
+        return slider != nullptr ? dynamic_cast<QuelloraKnob*>(slider->getParentComponent()) : nullptr;
+    }
     juce::String modeText() { return labelTextAt(1000, 700); }
 
     juce::RangedAudioParameter& parameter(const char* id)
@@ -93,6 +100,26 @@ struct EditorFixture : ::testing::Test
     QuelloraProcessor processor;
     VersionChecker checker{"http://127.0.0.1:9", false};
     std::unique_ptr<QuelloraEditor> editor;
+};
+
+// The editor in a window of its own on the virtual display, for tests that move the pointer.
+struct OnScreenEditorFixture : EditorFixture
+{
+    void SetUp() override
+    {
+        EditorFixture::SetUp();
+        editor->addToDesktop(0);
+        pointer = std::make_unique<PointerInput>(*editor);
+    }
+    void TearDown() override
+    {
+        pointer.reset();
+        juce::PopupMenu::dismissAllActiveMenus();
+        editor->removeFromDesktop();
+        EditorFixture::TearDown();
+    }
+
+    std::unique_ptr<PointerInput> pointer;
 };
 
 } // namespace quellora::testing

@@ -1,5 +1,6 @@
-// An editor with nothing changing draws nothing: its timer runs, but each part redraws only
-// when what it shows changes. Counted in a real window under the virtual display.
+// An editor with nothing changing draws nothing, also while a picture steers the knobs: its
+// timer runs, but each part redraws only when what it shows changes. Counted in a real window under the
+// virtual display.
 #include "EditorFixture.h"
 
 using namespace quellora;
@@ -44,6 +45,18 @@ TEST_F(IdleEditor, DrawsNothingInASecondOfIdleAndRedrawsWhatChanges)
     editor.paints = 0;
     pumpMessages(1000);
     EXPECT_EQ(editor.paints, 0) << "the idle editor redrew";
+
+    // With the picture steering, its ghost markers and status words stand still as well.
+    setParameter(processor, imageInfluence, 80.0f);
+    pumpMessages(300);
+    int markers = 0;
+    for (auto* child : editor.getChildren())
+        if (auto* knob = dynamic_cast<QuelloraKnob*>(child))
+            markers += knob->ghost.shownProportion().has_value() ? 1 : 0;
+    EXPECT_GT(markers, 0);
+    editor.paints = 0;
+    pumpMessages(1000);
+    EXPECT_EQ(editor.paints, 0) << "the steered editor redrew at idle";
 
     // A knob the host moves is redrawn.
     setParameter(processor, decayTime, 12.0f);

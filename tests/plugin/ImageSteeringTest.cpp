@@ -1,32 +1,13 @@
 #include "plugin/ImageSteering.h"
+#include "support/PullingResult.h"
 
 #include <gtest/gtest.h>
 
 using namespace quellora;
+using quellora::testing::pullingResult;
 
 namespace
 {
-
-ImageAnalysisResult pictureResult(bool hasLineData)
-{
-    ImageAnalysisResult r;
-    r.valid = true;
-    r.hasLineData = hasLineData;
-    r.diffusion = 0.8f;
-    r.hfDamping = 0.9f;
-    r.lfDamping = 0.05f;
-    r.modDepth = 0.6f;
-    r.modRate = 0.3f;
-    r.stereoWidth = 0.25f;
-    for (size_t k = 0; k < 8; ++k)
-    {
-        r.lineDecayScale[k] = 0.5f + 0.1f * (float)k;
-        r.lineLengthMs[k] = 30.0f + 5.0f * (float)k;
-    }
-    for (size_t i = 0; i < 64; ++i)
-        r.feedbackMatrix[i] = 0.01f * (float)i;
-    return r;
-}
 
 struct Knobs
 {
@@ -65,11 +46,11 @@ void expectUnblended(const EngineSettings& s, const Knobs& knobs)
 
 TEST(ImageSteering, InfluenceZeroOrAnInvalidResultChangesNothing)
 {
-    auto invalid = pictureResult(true);
+    auto invalid = pullingResult(true);
     invalid.valid = false;
     Knobs none, full;
     full.influence = 100.0f;
-    expectUnblended(fill(pictureResult(true), none), none);
+    expectUnblended(fill(pullingResult(true), none), none);
     expectUnblended(fill(invalid, full), full);
 }
 
@@ -77,7 +58,7 @@ TEST(ImageSteering, FullInfluenceTakesThePictureWithinTheDampingCaps)
 {
     Knobs knobs;
     knobs.influence = 100.0f;
-    const auto r = pictureResult(true);
+    const auto r = pullingResult(true);
     const auto s = fill(r, knobs);
     EXPECT_EQ(s.diffusion, 100.0f * r.diffusion);
     EXPECT_EQ(s.modRate, 10.0f * r.modRate);
@@ -98,7 +79,7 @@ TEST(ImageSteering, HalfInfluenceBlendsLinearly)
 {
     Knobs knobs;
     knobs.influence = 50.0f;
-    const auto r = pictureResult(true);
+    const auto r = pullingResult(true);
     const auto s = fill(r, knobs);
     EXPECT_FLOAT_EQ(s.diffusion, 0.5f * 80.0f + 0.5f * 50.0f);
     EXPECT_FLOAT_EQ(s.stereoWidth, 0.5f * 25.0f + 0.5f * 100.0f);
@@ -111,7 +92,7 @@ TEST(ImageSteering, AResultWithoutLineDataBlendsOnlyTheScalars)
 {
     Knobs knobs;
     knobs.influence = 100.0f;
-    const auto r = pictureResult(false);
+    const auto r = pullingResult(false);
     const auto s = fill(r, knobs);
     EXPECT_EQ(s.diffusion, 80.0f);
     EXPECT_EQ(s.lineDecayScale, r.lineDecayScale);
