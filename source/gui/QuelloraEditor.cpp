@@ -203,6 +203,7 @@ QuelloraEditor::AnalyserActivity QuelloraEditor::readAnalyserActivity() const
 
 void QuelloraEditor::paint(juce::Graphics& g)
 {
+    fixedWindowHints.painted();
     g.fillAll(palette::background);
 
     g.setColour(palette::line);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gui/FixedWindowHints.h"
 #include "gui/HarmonicLockToggle.h"
 #include "gui/ImageDisplayComponent.h"
 #include "gui/ModeSelector.h"
@@ -78,6 +79,7 @@ private:
     UserSettings userSettings;
     WindowSizeButton windowSizeButton;
     float hostScale = 1.0f;
+    FixedWindowHints fixedWindowHints{*this};
     int bannerHeight = 0;
     int shownMode = 0;              // the analysis mode the last timer tick saw
     int shownResultGeneration = -1; // the processor's result last handed to the display

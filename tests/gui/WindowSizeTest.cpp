@@ -2,6 +2,8 @@
 // trusted, the host's display scale, and the window drawn at a size as the 100 % picture
 // scaled.
 #include "EditorFixture.h"
+#include "support/HostWindow.h"
+#include "support/WindowManagerHints.h"
 
 #include <functional>
 
@@ -9,30 +11,6 @@ namespace quellora::testing
 {
 namespace
 {
-
-// Holds the editor as the plug-in wrappers do: sized to the editor's bounds after its
-// transform, following every change of it.
-class HostWindow : public juce::Component
-{
-public:
-    explicit HostWindow(juce::Component& editorToHold) : held(editorToHold)
-    {
-        addAndMakeVisible(held);
-        fit();
-    }
-    ~HostWindow() override { removeChildComponent(&held); }
-
-    void childBoundsChanged(juce::Component*) override { fit(); }
-
-private:
-    void fit()
-    {
-        const auto shown = getLocalArea(&held, held.getLocalBounds());
-        setSize(shown.getWidth(), shown.getHeight());
-    }
-
-    juce::Component& held;
-};
 
 WindowSizeButton& sizeButton(QuelloraEditor& editor)
 {
@@ -286,6 +264,36 @@ TEST_F(WindowSize, At200PercentThePictureKeepsEveryPixelOfItsOwn)
         for (int x = 4; x < width - 4; ++x)
             wrong += shown.getPixelAt(left + x, top + y) != checker.getPixelAt(x, y) ? 1 : 0;
     EXPECT_EQ(wrong, 0);
+}
+
+TEST_F(WindowSize, AWindowOfItsOwnTellsTheWindowManagerItsOneSize)
+{
+    // As the standalone app holds the editor: a window that may not be resized, fitted round it.
+    HostWindow content(*editor);
+    juce::DocumentWindow window("Quellora", juce::Colours::black, 0);
+    window.setResizable(false, false);
+    window.setContentNonOwned(&content, true);
+    window.addToDesktop();
+    window.setVisible(true);
+    // A new native window writes its size once more before its first paint.
+    ASSERT_TRUE(pumpUntil([&] { return content.painted; }));
+
+    for (const char* choice : {"100 %", "150 %", "75 %"})
+    {
+        SCOPED_TRACE(choice);
+        chooseFromMenu(*editor, choice);
+        pumpMessages();
+        auto* peer = window.getPeer();
+        ASSERT_NE(peer, nullptr);
+        const auto limits = readSizeLimits(*peer);
+        const auto size = peer->getBounds();
+        EXPECT_TRUE(limits.declared);
+        EXPECT_EQ(limits.minWidth, size.getWidth());
+        EXPECT_EQ(limits.maxWidth, size.getWidth());
+        EXPECT_EQ(limits.minHeight, size.getHeight());
+        EXPECT_EQ(limits.maxHeight, size.getHeight());
+    }
+    window.clearContentComponent();
 }
 
 } // namespace
