@@ -1,10 +1,12 @@
 // Picture analysis cost: each mode and the line-data post-step on 1, 12 and 48 megapixel
 // pictures, against the rescale they share and the JPEG decode of the same picture, and the
-// peak memory one analysis allocates. Ratios of the goals are printed after the run.
+// peak memory one analysis allocates, and loading plus analysing a 12 megapixel JPEG against
+// libjpeg-turbo's own djpeg decoding the same file to /dev/null (a whole process, started from
+// here). Ratios of the goals are printed after the run.
 //
 //   build/bench/quellora_bench_analysis
 #include "analysis/AnalysisModes.h"
-#include "analysis/AreaRescale.h"
+#include "analysis/PictureRescale.h"
 #include "analysis/ImageDecoding.h"
 
 #include <benchmark/benchmark.h>
@@ -16,7 +18,9 @@
 #include <malloc.h>
 #include <map>
 #include <memory>
+#include <spawn.h>
 #include <string>
+#include <sys/wait.h>
 
 // Every heap block of the process passes through here (operator new and JUCE's HeapBlock both end
 // in malloc), so the benchmark can see how much one analysis holds at its peak.
@@ -190,7 +194,7 @@ void rescale(benchmark::State& state, int megapixels, int size)
 {
     const auto& picture = benchPicture(megapixels);
     for (auto _ : state)
-        benchmark::DoNotOptimize(rescaleByAreaAverage(picture, size, size));
+        benchmark::DoNotOptimize(rescalePicture(picture, size, size));
 }
 
 // What a mode costs beyond the rescale: the mode on the picture already scaled to its working
@@ -201,7 +205,7 @@ const juce::Image& rescaledPicture(int megapixels, int side)
     static std::map<std::pair<int, int>, juce::Image> pictures;
     auto& picture = pictures[{megapixels, side}];
     if (!picture.isValid())
-        picture = rescaleByAreaAverage(benchPicture(megapixels), side, side).createCopy();
+        picture = rescalePicture(benchPicture(megapixels), side, side).createCopy();
     return picture;
 }
 
@@ -242,6 +246,34 @@ void loadAndAnalyse(benchmark::State& state, int mode, int megapixels)
         deriveLineData(argb, record);
         benchmark::DoNotOptimize(record);
     }
+}
+
+// djpeg decoding the same file to /dev/null: what libjpeg-turbo itself takes for the picture.
+void djpegDecode(benchmark::State& state, int megapixels)
+{
+    const auto& bytes = benchJpeg(megapixels);
+    const auto file = juce::File::createTempFile(".jpg");
+    if (!file.replaceWithData(bytes.getData(), bytes.getSize()))
+    {
+        state.SkipWithError("cannot write the JPEG");
+        return;
+    }
+    const auto path = file.getFullPathName().toStdString();
+    std::string arguments[] = {"djpeg", "-outfile", "/dev/null", path};
+    char* argv[] = {arguments[0].data(), arguments[1].data(), arguments[2].data(), arguments[3].data(),
+                    nullptr};
+    for (auto _ : state)
+    {
+        pid_t child = 0;
+        int status = 0;
+        if (posix_spawnp(&child, "djpeg", nullptr, nullptr, argv, environ) != 0 ||
+            waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        {
+            state.SkipWithError("djpeg did not run (libjpeg-turbo-progs)");
+            break;
+        }
+    }
+    file.deleteFile();
 }
 
 // Peak heap held during one analysis beyond what existed before it (the picture copy).
@@ -332,6 +364,7 @@ void registerBenchmarks()
         benchmark::RegisterBenchmark((std::string("LoadAndAnalyse/") + modeNames[mode] + "/12MP").c_str(),
                                      loadAndAnalyse, mode, 12)
             ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Djpeg/12MP", djpegDecode, 12)->Unit(benchmark::kMillisecond);
     for (const int mp : {1, 48})
         for (int mode = 0; mode < numAnalysisModes; ++mode)
             benchmark::RegisterBenchmark(
@@ -369,6 +402,14 @@ void printGoals(const RatioReporter& r)
         std::printf(
             "  %-10s 12MP analysis + post-step / JPEG decode 12MP: %.3f (goal <= 0.25); whole load %.1f ms\n",
             modeNames[mode], analysis / t("JpegDecode/12MP"), t("LoadAndAnalyse/" + name + "/12MP"));
+    }
+    for (int mode = 0; mode < numAnalysisModes; ++mode)
+    {
+        const std::string name = modeNames[mode];
+        std::printf("  %-10s 12MP load + analysis / djpeg 12MP to /dev/null: %.2f (goal <= 1.3); %.1f ms vs "
+                    "%.1f ms\n",
+                    modeNames[mode], t("LoadAndAnalyse/" + name + "/12MP") / t("Djpeg/12MP"),
+                    t("LoadAndAnalyse/" + name + "/12MP"), t("Djpeg/12MP"));
     }
     for (const auto& [name, kib] : r.peakKiB)
         std::printf("  %-28s peak extra heap %.0f KiB (goal about 1024)\n", name.c_str(), kib);

@@ -1,7 +1,7 @@
 # Debian's JUCE package strips the bundled libpng, libjpeg, zlib, FLAC and Ogg sources:
-# the product links the system libraries instead.
+# the product links the system libraries instead. The shimmer's transforms come from FFTW.
 find_package(PkgConfig REQUIRED)
-pkg_check_modules(QUELLORA_SYSLIBS REQUIRED IMPORTED_TARGET libpng libjpeg zlib libcurl flac vorbis vorbisenc vorbisfile ogg)
+pkg_check_modules(QUELLORA_SYSLIBS REQUIRED IMPORTED_TARGET libpng libjpeg zlib libcurl flac vorbis vorbisenc vorbisfile ogg fftw3f)
 
 add_library(quellora_system_libs INTERFACE)
 target_link_libraries(quellora_system_libs INTERFACE PkgConfig::QUELLORA_SYSLIBS)

@@ -1,13 +1,15 @@
 # The Windows build's image libraries, all linked statically: zlib from Debian's MinGW
-# package, libpng and libjpeg built from Debian's sources by scripts/build-windows.sh.
+# package, libpng, libjpeg and single-precision FFTW built from Debian's sources by
+# scripts/build-windows.sh.
 # Windows has no curl (JUCE uses WinINet there) and the products read no FLAC or Ogg files.
 set(QUELLORA_WINDOWS_DEPS_PREFIX "${PROJECT_SOURCE_DIR}/build-windows/deps/prefix" CACHE PATH
-    "Install prefix of the statically built libpng and libjpeg for Windows")
+    "Install prefix of the statically built libpng, libjpeg and FFTW for Windows")
 list(GET CMAKE_FIND_ROOT_PATH 0 quellora_mingw_sysroot)
 
 set(quellora_windows_libs
     "${QUELLORA_WINDOWS_DEPS_PREFIX}/lib/libpng16.a"
     "${QUELLORA_WINDOWS_DEPS_PREFIX}/lib/libjpeg.a"
+    "${QUELLORA_WINDOWS_DEPS_PREFIX}/lib/libfftw3f.a"
     "${quellora_mingw_sysroot}/lib/libz.a")
 foreach(lib IN LISTS quellora_windows_libs)
     if(NOT EXISTS "${lib}")

@@ -97,6 +97,25 @@ build_image_libraries() {
     cmake --build "$deps/build/png" -j "$jobs" --target install >/dev/null
 }
 
+# FFTW for the shimmer's transforms, single precision only: static, SSE2 kernels (the
+# Windows build keeps to SSE2 lanes), no threads, tests, docs or Fortran wrappers. Built from
+# Debian's source package, fetched with the same private apt configuration. MinGW has no
+# posix_memalign, so FFTW aligns its buffers itself (its documented choice for Windows).
+build_fft_library() {
+    [ -f "$prefix/lib/libfftw3f.a" ] && [ -f "$prefix/include/fftw3.h" ] && return
+    [ -f "$deps/apt/apt.conf" ] || fetch_sources
+    ls -d "$deps"/src/fftw3-*/ >/dev/null 2>&1 ||
+        (cd "$deps/src" && APT_CONFIG=$deps/apt/apt.conf apt-get -qq source fftw3)
+    say "static single-precision FFTW for Windows"
+    local fftw_src
+    fftw_src=$(ls -d "$deps"/src/fftw3-*/ | head -1)
+    cmake -Wno-dev -S "$fftw_src" -B "$deps/build/fftw" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+        -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
+        -DBUILD_SHARED_LIBS=OFF -DBUILD_TESTS=OFF -DENABLE_FLOAT=ON -DENABLE_SSE=ON -DENABLE_SSE2=ON \
+        -DENABLE_THREADS=OFF -DENABLE_OPENMP=OFF -DDISABLE_FORTRAN=ON -DCMAKE_C_FLAGS=-DWITH_OUR_MALLOC >/dev/null
+    cmake --build "$deps/build/fftw" -j "$jobs" --target install >/dev/null
+}
+
 cross_build() {
     say "cross-build (MinGW-w64, $jobs jobs)"
     cmake -S "$root" -B "$win_build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
@@ -228,7 +247,7 @@ main() {
     for step in "${steps[@]}"; do
         case $step in
         packages) timed install_packages ;;
-        deps) timed build_image_libraries ;;
+        deps) timed build_image_libraries; timed build_fft_library ;;
         cross) timed cross_build ;;
         dlls) timed check_dlls ;;
         probes) timed build_probes ;;

@@ -10,7 +10,8 @@ packages=(
     libx11-dev libxcomposite-dev libxcursor-dev libxext-dev libxinerama-dev libxrandr-dev libxrender-dev
     libgl-dev
     libpng-dev libjpeg-dev zlib1g-dev libflac-dev libvorbis-dev libogg-dev
-    libstb-dev
+    libjpeg-turbo-progs
+    libstb-dev libfftw3-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth lilv-utils liblilv-dev lv2-dev python3 fonts-dejavu-core
     openssl

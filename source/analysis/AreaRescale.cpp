@@ -11,19 +11,6 @@
 
 namespace quellora
 {
-namespace
-{
-
-constexpr int channels = 4;
-
-// How one output cell covers the source along one axis, in units of 1/outputSize of a source
-// pixel: source pixels first..last, the first and last only partly (firstWeight, lastWeight),
-// those between fully (innerWeight each). The weights of one cell sum to sourceSize.
-struct Coverage
-{
-    int first = 0, last = 0;
-    std::uint64_t firstWeight = 0, lastWeight = 0, innerWeight = 0;
-};
 
 Coverage coverageOf(int cell, int sourceSize, int outputSize)
 {
@@ -45,6 +32,11 @@ Coverage coverageOf(int cell, int sourceSize, int outputSize)
     }
     return c;
 }
+
+namespace
+{
+
+constexpr int channels = 4;
 
 // Rows of the ARGB picture, four premultiplied channel bytes per pixel.
 class SourceRows

@@ -232,7 +232,7 @@ juce::Image decodeBmpRle(const juce::uint8* bytes, size_t numBytes, const BmpHea
             return {};
         }
     }
-    return imageFromRgba(pixels.data(), (int)width, (int)height);
+    return imageFromRgba(pixels.data(), (int)width, (int)height, whyNot);
 }
 
 } // namespace

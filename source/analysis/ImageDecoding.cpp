@@ -1,5 +1,6 @@
 #include "analysis/ImageDecoding.h"
 
+#include "analysis/DecodedImage.h"
 #include "analysis/ImageFormats.h"
 #include "core/RegularFile.h"
 
@@ -54,17 +55,23 @@ juce::uint32 readLittleEndian(const juce::uint8* p, int numBytes)
     return v;
 }
 
-juce::Image imageFromRgba(const juce::uint8* pixels, int width, int height)
+juce::Image imageFromRgba(const juce::uint8* pixels, int width, int height, juce::String& whyNot)
 {
-    juce::Image image(juce::Image::ARGB, width, height, false);
+    auto image = makeDecodedImage(width, height);
+    if (!image.isValid())
+    {
+        whyNot = "not enough memory for the picture";
+        return {};
+    }
     const juce::Image::BitmapData bitmap(image, juce::Image::BitmapData::writeOnly);
     for (int y = 0; y < height; ++y)
     {
         const auto* row = pixels + (size_t)y * (size_t)width * 4;
+        auto* line = reinterpret_cast<juce::PixelARGB*>(bitmap.getLinePointer(y));
         for (int x = 0; x < width; ++x)
         {
             const auto* p = row + (size_t)x * 4;
-            bitmap.setPixelColour(x, y, juce::Colour(p[0], p[1], p[2], p[3]));
+            line[x] = juce::Colour(p[0], p[1], p[2], p[3]).getPixelARGB();
         }
     }
     return image;
@@ -84,7 +91,7 @@ juce::Image decodeWithStb(const juce::uint8* bytes, size_t numBytes, int width, 
     }
     juce::Image image;
     if (w == width && h == height)
-        image = imageFromRgba(pixels, w, h);
+        image = imageFromRgba(pixels, w, h, whyNot);
     else
         whyNot = damaged;
     stbi_image_free(pixels);

@@ -13,8 +13,9 @@ juce::String sizeRefusal(juce::uint64 width, juce::uint64 height);
 
 juce::uint32 readLittleEndian(const juce::uint8* p, int numBytes);
 
-// Copies tightly packed, straight-alpha RGBA rows into a new ARGB image.
-juce::Image imageFromRgba(const juce::uint8* pixels, int width, int height);
+// Copies tightly packed, straight-alpha RGBA rows into a new ARGB image; invalid, with whyNot
+// set, when there is no memory for it.
+juce::Image imageFromRgba(const juce::uint8* pixels, int width, int height, juce::String& whyNot);
 
 // stb's decoder for a BMP or GIF whose structure has been checked; the picture must come
 // out at the size the header declared.

@@ -1,6 +1,9 @@
 #include "analysis/ImageFormats.h"
 
+#include "analysis/DecodedImage.h"
+
 #include <csetjmp>
+#include <cstddef>
 #include <cstdio>
 #include <jpeglib.h>
 #include <jerror.h>
@@ -78,19 +81,38 @@ long jpegMemoryBudget(const jpeg_decompress_struct& info)
     return (long)juce::jmin(bytes, (juce::uint64)0x7fffffff);
 }
 
+// The byte order of JUCE's ARGB pixels on this platform, as one of libjpeg-turbo's extended
+// colour spaces: libjpeg then writes rows straight into the image, its alpha bytes opaque.
+constexpr J_COLOR_SPACE argbColourSpace()
+{
+    using Pixel = juce::PixelARGB;
+    if (Pixel::indexA == 3)
+        return Pixel::indexR == 2 ? JCS_EXT_BGRA : JCS_EXT_RGBA;
+    return Pixel::indexR == 1 ? JCS_EXT_ARGB : JCS_EXT_ABGR;
+}
+
+constexpr int argbBytes = 4;
+
 struct JpegReader
 {
     const juce::uint8* bytes = nullptr;
     size_t numBytes = 0;
-    std::vector<juce::uint8> pixels;
-    size_t width = 0, height = 0;
-    int components = 0;
-    bool adobeInverted = false;
+    bool cmyk = false;
     juce::String whyNot;
 };
 
+// Where the decoded rows go: the image's own rows, and for CMYK a row of samples that is then
+// converted into them.
+struct JpegRows
+{
+    juce::uint8* first = nullptr;
+    std::ptrdiff_t stride = 0;
+    juce::uint8* cmykRow = nullptr;
+    bool adobeInverted = false;
+};
+
 // No C++ object lives in this frame: libjpeg leaves it by longjmp.
-bool readJpeg(JpegReader& reader, jpeg_decompress_struct& info, JpegErrors& errors)
+bool startJpeg(JpegReader& reader, jpeg_decompress_struct& info, JpegErrors& errors)
 {
     if (setjmp(errors.jump) != 0)
         return false;
@@ -103,33 +125,17 @@ bool readJpeg(JpegReader& reader, jpeg_decompress_struct& info, JpegErrors& erro
         return false;
     }
     // Printing files are often CMYK (or YCCK, which libjpeg turns into CMYK); those are
-    // converted to RGB here.
-    const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
-    info.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
+    // converted to RGB here, everything else by libjpeg.
+    reader.cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+    info.out_color_space = reader.cmyk ? JCS_CMYK : argbColourSpace();
     info.mem->max_memory_to_use = jpegMemoryBudget(info);
     info.progress = &errors.progress;
     jpeg_start_decompress(&info);
-
-    reader.width = info.output_width;
-    reader.height = info.output_height;
-    reader.components = info.output_components;
-    reader.adobeInverted = info.saw_Adobe_marker != 0;
-    if (info.output_components != (cmyk ? 4 : 3) || !isAcceptableSize(reader.width, reader.height))
+    if (info.output_components != argbBytes || !isAcceptableSize(info.output_width, info.output_height))
     {
         reader.whyNot = "JPEG colour format is not supported";
         return false;
     }
-    reader.pixels.resize(reader.width * reader.height * (size_t)reader.components);
-    while (info.output_scanline < info.output_height && !errors.damaged)
-    {
-        JSAMPROW row =
-            reader.pixels.data() + (size_t)info.output_scanline * reader.width * (size_t)reader.components;
-        jpeg_read_scanlines(&info, &row, 1);
-    }
-    if (errors.damaged)
-        return false;
-    // Every row is in; what follows the last scan does not matter.
-    jpeg_finish_decompress(&info);
     return true;
 }
 
@@ -141,6 +147,53 @@ juce::Colour colourFromCmyk(const juce::uint8* p, bool inverted)
     const int k = 255 - ink(p[3]);
     auto channel = [k](int inkAmount) { return (juce::uint8)(((255 - inkAmount) * k + 127) / 255); };
     return juce::Colour(channel(ink(p[0])), channel(ink(p[1])), channel(ink(p[2])));
+}
+
+void convertCmykRow(const juce::uint8* cmyk, juce::uint8* argb, JDIMENSION width, bool inverted)
+{
+    auto* pixels = reinterpret_cast<juce::PixelARGB*>(argb);
+    for (JDIMENSION x = 0; x < width; ++x)
+        pixels[x] = colourFromCmyk(cmyk + (size_t)x * argbBytes, inverted).getPixelARGB();
+}
+
+// No C++ object lives in this frame: libjpeg leaves it by longjmp.
+bool readJpegRows(jpeg_decompress_struct& info, JpegErrors& errors, const JpegRows& rows)
+{
+    if (setjmp(errors.jump) != 0)
+        return false;
+    while (info.output_scanline < info.output_height && !errors.damaged)
+    {
+        auto* line = rows.first + (std::ptrdiff_t)info.output_scanline * rows.stride;
+        JSAMPROW row = rows.cmykRow != nullptr ? rows.cmykRow : line;
+        if (jpeg_read_scanlines(&info, &row, 1) == 1 && rows.cmykRow != nullptr)
+            convertCmykRow(rows.cmykRow, line, info.output_width, rows.adobeInverted);
+    }
+    if (errors.damaged)
+        return false;
+    // Every row is in; what follows the last scan does not matter.
+    jpeg_finish_decompress(&info);
+    return true;
+}
+
+juce::Image readJpeg(JpegReader& reader, jpeg_decompress_struct& info, JpegErrors& errors)
+{
+    if (!startJpeg(reader, info, errors))
+        return {};
+    auto image = makeDecodedImage((int)info.output_width, (int)info.output_height);
+    if (!image.isValid())
+    {
+        reader.whyNot = "not enough memory for the picture";
+        return {};
+    }
+    std::vector<juce::uint8> cmykRow(reader.cmyk ? (size_t)info.output_width * argbBytes : 0);
+    bool complete = false;
+    {
+        const juce::Image::BitmapData bitmap(image, juce::Image::BitmapData::writeOnly);
+        const JpegRows rows{bitmap.getLinePointer(0), bitmap.lineStride,
+                            reader.cmyk ? cmykRow.data() : nullptr, info.saw_Adobe_marker != 0};
+        complete = readJpegRows(info, errors, rows);
+    }
+    return complete ? image : juce::Image();
 }
 
 } // namespace
@@ -159,44 +212,28 @@ juce::Image decodeJpeg(const juce::uint8* bytes, size_t numBytes, juce::String& 
     JpegReader reader;
     reader.bytes = bytes;
     reader.numBytes = numBytes;
-    bool complete = false;
+    juce::Image image;
     try
     {
-        complete = readJpeg(reader, info, errors);
+        image = readJpeg(reader, info, errors);
     }
     catch (const std::bad_alloc&)
     {
         reader.whyNot = "not enough memory for the picture";
     }
     jpeg_destroy_decompress(&info);
-    if (!complete)
-    {
-        if (errors.tooManyScans)
-            whyNot = "JPEG has more than " + juce::String(maxJpegScans) + " scans";
-        else if (reader.whyNot.isNotEmpty())
-            whyNot = reader.whyNot;
-        else if (errors.truncated || errors.manager.msg_code == JERR_INPUT_EOF)
-            whyNot = "truncated JPEG";
-        else
-            whyNot = "damaged JPEG";
-        return {};
-    }
+    if (image.isValid())
+        return image;
 
-    const auto width = reader.width, height = reader.height;
-    juce::Image image(juce::Image::RGB, (int)width, (int)height, false);
-    const juce::Image::BitmapData bitmap(image, juce::Image::BitmapData::writeOnly);
-    for (size_t y = 0; y < height; ++y)
-    {
-        const auto* row = reader.pixels.data() + y * width * (size_t)reader.components;
-        for (size_t x = 0; x < width; ++x)
-        {
-            const auto* p = row + x * (size_t)reader.components;
-            bitmap.setPixelColour((int)x, (int)y,
-                                  reader.components == 4 ? colourFromCmyk(p, reader.adobeInverted)
-                                                         : juce::Colour(p[0], p[1], p[2]));
-        }
-    }
-    return image;
+    if (errors.tooManyScans)
+        whyNot = "JPEG has more than " + juce::String(maxJpegScans) + " scans";
+    else if (reader.whyNot.isNotEmpty())
+        whyNot = reader.whyNot;
+    else if (errors.truncated || errors.manager.msg_code == JERR_INPUT_EOF)
+        whyNot = "truncated JPEG";
+    else
+        whyNot = "damaged JPEG";
+    return {};
 }
 
 } // namespace quellora::imageformats

@@ -2,7 +2,7 @@
 #include "analysis/LineData.h"
 
 #include "analysis/AnalysisModes.h"
-#include "analysis/AreaRescale.h"
+#include "analysis/PictureRescale.h"
 #include "analysis/PixelReading.h"
 
 #include <algorithm>
@@ -32,7 +32,7 @@ struct Thumbnail
 Thumbnail makeThumbnail(const juce::Image& picture)
 {
     Thumbnail thumb;
-    const auto scaled = rescaleByAreaAverage(picture, thumbSize, thumbSize);
+    const auto scaled = rescalePicture(picture, thumbSize, thumbSize);
     if (!scaled.isValid())
         return thumb;
     const juce::Image::BitmapData bitmap(scaled, juce::Image::BitmapData::readOnly);

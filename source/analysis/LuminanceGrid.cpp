@@ -1,6 +1,6 @@
 #include "analysis/LuminanceGrid.h"
 
-#include "analysis/AreaRescale.h"
+#include "analysis/PictureRescale.h"
 #include "analysis/PixelReading.h"
 
 namespace quellora
@@ -8,7 +8,7 @@ namespace quellora
 
 LuminanceGrid makeLuminanceGrid(const juce::Image& picture, const ExitCheck& shouldExit)
 {
-    const auto scaled = rescaleByAreaAverage(picture, luminanceGridSize, luminanceGridSize, shouldExit);
+    const auto scaled = rescalePicture(picture, luminanceGridSize, luminanceGridSize, shouldExit);
     if (!scaled.isValid())
         return {};
 

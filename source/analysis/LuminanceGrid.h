@@ -16,7 +16,7 @@ inline constexpr int luminanceGridSize = 256;
 // to exit while building it.
 using LuminanceGrid = std::vector<float>;
 
-// The picture scaled to 256 x 256 (aspect not kept) and read as luminance.
+// The picture scaled to 256 x 256 (aspect not kept, by rescalePicture) and read as luminance.
 LuminanceGrid makeLuminanceGrid(const juce::Image& picture, const ExitCheck& shouldExit);
 
 // Grid value with coordinates clamped to the grid, so its border repeats outwards.

@@ -4,12 +4,13 @@
 // last row, and a few megabytes of compressed zeros inflate to gigabytes.
 #include "analysis/ImageFormats.h"
 
+#include "analysis/DecodedImage.h"
+
 #include <csetjmp>
+#include <cstddef>
 #include <cstring>
 #include <png.h>
 #include <zlib.h>
-
-#include <vector>
 
 namespace quellora::imageformats
 {
@@ -133,10 +134,12 @@ struct PngReader
 {
     const juce::uint8* bytes = nullptr;
     size_t numBytes = 0, position = 0;
-    png_uint_32 height = 0;
+    png_uint_32 width = 0, height = 0;
     bool interlaced = false;
-    bool lastRow = false, rowsComplete = false;
-    std::vector<juce::uint8> pixels;
+    bool lastRow = false, rowsComplete = false, hasAlpha = false;
+    // The image's rows, which libpng fills in JUCE's byte order with straight alpha.
+    juce::uint8* firstRow = nullptr;
+    std::ptrdiff_t rowStride = 0;
     juce::String whyNot;
     std::jmp_buf jump;
 };
@@ -190,7 +193,7 @@ bool readPngRows(PngReader& reader, png_structp png, png_infop info)
     // The simplified reader's steps to 8-bit straight-alpha RGBA in sRGB, a 16-bit file
     // without gamma information taken as sRGB-encoded like every other picture.
     const auto colourType = png_get_color_type(png, info);
-    const bool hasAlpha =
+    reader.hasAlpha =
         (colourType & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid(png, info, PNG_INFO_tRNS) != 0;
     png_set_expand(png);
     if ((colourType & PNG_COLOR_MASK_COLOR) == 0)
@@ -198,26 +201,38 @@ bool readPngRows(PngReader& reader, png_structp png, png_infop info)
     png_set_alpha_mode_fixed(png, PNG_ALPHA_PNG, PNG_DEFAULT_sRGB);
     if (png_get_bit_depth(png, info) == 16)
         png_set_scale_16(png);
-    if (!hasAlpha)
+    if (!reader.hasAlpha)
         png_set_add_alpha(png, 255, PNG_FILLER_AFTER);
     png_set_alpha_mode_fixed(png, PNG_ALPHA_PNG, PNG_DEFAULT_sRGB);
+    static_assert(juce::PixelARGB::indexA == 3, "libpng writes alpha last");
+    if (juce::PixelARGB::indexB == 0)
+        png_set_bgr(png);
     const int passes = png_set_interlace_handling(png);
     png_read_update_info(png, info);
 
-    const auto width = png_get_image_width(png, info);
-    reader.height = png_get_image_height(png, info);
     reader.interlaced = png_get_interlace_type(png, info) != PNG_INTERLACE_NONE;
-    if (png_get_rowbytes(png, info) != (size_t)width * 4 || png_get_bit_depth(png, info) != 8)
+    if (png_get_image_width(png, info) != reader.width || png_get_image_height(png, info) != reader.height ||
+        png_get_rowbytes(png, info) != (size_t)reader.width * 4 || png_get_bit_depth(png, info) != 8)
         png_error(png, "unexpected output format");
 
-    const auto rowBytes = (size_t)width * 4;
     for (int pass = 0; pass < passes; ++pass)
         for (png_uint_32 y = 0; y < reader.height; ++y)
         {
             reader.lastRow = pass == passes - 1 && y == reader.height - 1;
-            png_read_row(png, reader.pixels.data() + y * rowBytes, nullptr);
+            png_read_row(png, reader.firstRow + (std::ptrdiff_t)y * reader.rowStride, nullptr);
         }
     return true;
+}
+
+// JUCE keeps ARGB pixels premultiplied; an opaque picture already is.
+void premultiplyRows(const juce::Image::BitmapData& bitmap)
+{
+    for (int y = 0; y < bitmap.height; ++y)
+    {
+        auto* pixels = reinterpret_cast<juce::PixelARGB*>(bitmap.getLinePointer(y));
+        for (int x = 0; x < bitmap.width; ++x)
+            pixels[x].premultiply();
+    }
 }
 
 } // namespace
@@ -229,18 +244,20 @@ juce::Image decodePng(const juce::uint8* bytes, size_t numBytes, juce::String& w
     if (whyNot.isNotEmpty())
         return {};
 
-    PngReader reader;
-    reader.bytes = bytes;
-    reader.numBytes = numBytes;
-    try
-    {
-        reader.pixels.resize((size_t)header.width * header.height * 4);
-    }
-    catch (const std::bad_alloc&)
+    auto image = makeDecodedImage((int)header.width, (int)header.height);
+    if (!image.isValid())
     {
         whyNot = "not enough memory for the picture";
         return {};
     }
+    const juce::Image::BitmapData bitmap(image, juce::Image::BitmapData::readWrite);
+    PngReader reader;
+    reader.bytes = bytes;
+    reader.numBytes = numBytes;
+    reader.firstRow = bitmap.getLinePointer(0);
+    reader.rowStride = bitmap.lineStride;
+    reader.width = header.width;
+    reader.height = header.height;
 
     auto* png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &reader, pngError, pngWarning);
     auto* info = png != nullptr ? png_create_info_struct(png) : nullptr;
@@ -251,14 +268,15 @@ juce::Image decodePng(const juce::uint8* bytes, size_t numBytes, juce::String& w
         return {};
     }
     const bool complete = readPngRows(reader, png, info);
-    const auto width = png_get_image_width(png, info), height = png_get_image_height(png, info);
     png_destroy_read_struct(&png, &info, nullptr);
-    if (!complete || width != header.width || height != header.height)
+    if (!complete)
     {
         whyNot = reader.whyNot.isNotEmpty() ? reader.whyNot : juce::String("damaged PNG");
         return {};
     }
-    return imageFromRgba(reader.pixels.data(), (int)width, (int)height);
+    if (reader.hasAlpha)
+        premultiplyRows(bitmap);
+    return image;
 }
 
 } // namespace quellora::imageformats

@@ -1,6 +1,7 @@
 #include "dsp/ReverbEngine.h"
 
 #include "core/NetworkShape.h"
+#include "dsp/WideLanes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,31 +11,8 @@
 // of such vectors at the end of the unit, so the note is silenced for all of it.
 #pragma GCC diagnostic ignored "-Wpsabi"
 
-// MinGW's GCC does not keep the stack 32-byte aligned for spilled AVX vectors, so Windows
-// builds stay with the SSE2 lanes.
-#if defined(__x86_64__) && !defined(_WIN32)
-#define QUELLORA_WIDE_LANES 1
-#else
-#define QUELLORA_WIDE_LANES 0
-#endif
-
 namespace quellora
 {
-
-namespace
-{
-
-bool wideLanesAvailable() noexcept
-{
-#if QUELLORA_WIDE_LANES
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
-#else
-    return false;
-#endif
-}
-
-} // namespace
 
 void ReverbEngine::prepare(double newSampleRate, int newMaximumBlockSize)
 {

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "dsp/DspMath.h"
-
-#include <juce_dsp/juce_dsp.h>
+#include "dsp/RealFft.h"
 
 #include <array>
 #include <vector>
@@ -43,25 +42,52 @@ public:
     static_assert(expectedPhaseStep == 1.5707964f);
     static_assert((float)overlap * hopFraction == 1.0f);
 
+    // The per-bin phase maths: eight bins at a time (AVX2 where the processor has it, else
+    // SSE2), in SSE2 only, or one bin at a time through the C library: the reference the
+    // lane paths are checked against.
+    enum class PhasePath
+    {
+        lanes,
+        baselineLanes,
+        reference
+    };
+
+    // Allocates and plans the transforms: call before playback, off the audio thread.
     void prepare(double sampleRate);
     void reset() noexcept;
 
     // Pushes n samples of in, adds feedback times the shifted signal to out (which the
-    // caller has zeroed) and runs a frame every hopSize samples.
+    // caller has zeroed) and runs a frame every hopSize samples. A frame runs whole in the
+    // block that completes its hop: its output starts with the very next sample (the window
+    // rises from the frame's first sample on), so no part of it can wait for later blocks
+    // without adding a hop of delay to the shimmer.
     void process(const float* in, float* out, int n, float feedback, float ratio) noexcept;
     void processFrame(float ratio) noexcept;
+
+    void setPhasePath(PhasePath path) noexcept { phasePath = path; }
 
     float getWindowNorm() const noexcept { return windowNorm; }
     float getBinWidth() const noexcept { return binWidth; }
 
 private:
-    juce::dsp::FFT fft{fftOrder};
+    // The bin arrays run in whole groups of eight.
+    static constexpr int paddedBins = (numBins + 7) / 8 * 8;
+
+    template <class L, class Maths> void runFrame(float ratio) noexcept;
+    void runFrameReference(float ratio) noexcept;
+    void runFrameBaseline(float ratio) noexcept;
+    void runFrameWide(float ratio) noexcept;
+
+    RealFft fft;
+    PhasePath phasePath = PhasePath::lanes;
+    bool wideLanes = false; // the processor runs AVX2
     float sampleRate = 44100.0f;
     float binWidth = 0.0f;
     float windowNorm = 0.0f;
-    std::vector<float> window, fftBuffer;
-    std::vector<float> lastPhase, sumPhase, analysisMagnitude, analysisFrequency, synthesisMagnitude,
-        synthesisFrequency;
+    float inverseNorm = 0.0f; // windowNorm over the frame size: the inverse transform is unscaled
+    std::vector<float> window;
+    std::vector<float> binReal, binImaginary, binSine, binCosine, lastPhase, sumPhase, analysisMagnitude,
+        analysisFrequency, synthesisMagnitude, synthesisFrequency;
     std::vector<float> inputFifo, outputFifo, outputAccumulator;
     int fifoPosition = firstFifoPosition;
 };

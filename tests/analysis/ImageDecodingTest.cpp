@@ -1,5 +1,7 @@
 #include "analysis/ImageDecoding.h"
 #include "support/JpegBytes.h"
+#include "support/TempFolder.h"
+#include "support/TestPictures.h"
 
 #include <gtest/gtest.h>
 #include <cstdio>
@@ -610,4 +612,179 @@ TEST(ImageDecoding, RefusalsSayWhy)
     const auto good = bmpOf(twoColourPicture(2, 2));
     EXPECT_TRUE(decodeImageData(good.getData(), good.getSize(), whyNot).isValid());
     EXPECT_TRUE(whyNot.isEmpty());
+}
+
+namespace
+{
+
+// The straightforward JPEG path, kept as the reference for the decoder that writes rows into
+// the image: libjpeg's RGB or CMYK samples, each pixel set through JUCE on its own.
+juce::Image referenceJpegPicture(const juce::MemoryBlock& bytes)
+{
+    jpeg_decompress_struct info{};
+    jpeg_error_mgr errors{};
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, static_cast<const unsigned char*>(bytes.getData()), (unsigned long)bytes.getSize());
+    jpeg_read_header(&info, TRUE);
+    const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+    info.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
+    jpeg_start_decompress(&info);
+    const bool inverted = info.saw_Adobe_marker != 0;
+    const int width = (int)info.output_width, components = info.output_components;
+    juce::Image picture(juce::Image::RGB, width, (int)info.output_height, false);
+    std::vector<JSAMPLE> samples((size_t)(width * components));
+    while (info.output_scanline < info.output_height)
+    {
+        const int y = (int)info.output_scanline;
+        JSAMPROW row = samples.data();
+        jpeg_read_scanlines(&info, &row, 1);
+        for (int x = 0; x < width; ++x)
+        {
+            const auto* p = samples.data() + x * components;
+            if (!cmyk)
+            {
+                picture.setPixelAt(x, y, juce::Colour(p[0], p[1], p[2]));
+                continue;
+            }
+            const auto ink = [&](int i) { return inverted ? 255 - p[i] : (int)p[i]; };
+            const auto channel = [&](int i)
+            { return (juce::uint8)(((255 - ink(i)) * (255 - ink(3)) + 127) / 255); };
+            picture.setPixelAt(x, y, juce::Colour(channel(0), channel(1), channel(2)));
+        }
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    return picture;
+}
+
+// A JPEG written by libjpeg from a smooth pattern in the given colour space; configure sets
+// its sampling and markers.
+juce::MemoryBlock patternJpeg(int components, J_COLOR_SPACE colourSpace,
+                              const std::function<void(jpeg_compress_struct&)>& configure)
+{
+    return quellora::testing::encodeJpeg(
+        61, 45, components, colourSpace, configure,
+        [components](int y, JSAMPLE* row)
+        {
+            for (int x = 0; x < 61; ++x)
+                for (int c = 0; c < components; ++c)
+                    row[x * components + c] = (JSAMPLE)((x * (3 + c) + y * (5 - c) + 40 * c) % 256);
+        });
+}
+
+juce::MemoryBlock fileBytes(const juce::File& file)
+{
+    juce::MemoryBlock bytes;
+    file.loadFileAsData(bytes);
+    return bytes;
+}
+
+} // namespace
+
+// Every kind of picture the tests make decodes to exactly the pixels of a straightforward
+// reference: JPEG's samples set one pixel at a time, libpng's simplified reader, and for the
+// lossless BMP and GIF the picture that was written.
+TEST(ImageDecoding, EveryKindOfPictureMatchesItsReferencePixelForPixel)
+{
+    using quellora::testing::PictureFileKind;
+    const quellora::testing::TempFolder folder;
+    const auto gradient = quellora::testing::makeColourfulGradient(61, 45);
+    const auto fewColours =
+        quellora::testing::makeCheckerboard(61, 45, 4, juce::Colour(0xff3070c0), juce::Colour(0xffe0a020));
+    const auto written = [&](const juce::Image& picture, PictureFileKind kind)
+    { return fileBytes(quellora::testing::writePictureInto(folder, picture, kind)); };
+    const auto sampling = [](int h, int v)
+    {
+        return [h, v](jpeg_compress_struct& info)
+        {
+            info.comp_info[0].h_samp_factor = h;
+            info.comp_info[0].v_samp_factor = v;
+        };
+    };
+    const auto stored = [](J_COLOR_SPACE space, bool adobeMarker)
+    {
+        return [space, adobeMarker](jpeg_compress_struct& info)
+        {
+            jpeg_set_colorspace(&info, space);
+            info.write_Adobe_marker = adobeMarker ? TRUE : FALSE;
+        };
+    };
+
+    enum class Reference
+    {
+        jpegSamples,
+        pngSimplifiedReader,
+        writtenPicture
+    };
+    struct Case
+    {
+        const char* kind;
+        juce::MemoryBlock bytes;
+        Reference reference;
+        juce::Image picture;
+    };
+    const Case cases[] = {
+        {"JPEG (JUCE's writer)", written(gradient, PictureFileKind::jpeg), Reference::jpegSamples, {}},
+        {"progressive JPEG", written(gradient, PictureFileKind::jpegProgressive), Reference::jpegSamples, {}},
+        {"grey JPEG", patternJpeg(1, JCS_GRAYSCALE, {}), Reference::jpegSamples, {}},
+        {"JPEG 4:4:4", patternJpeg(3, JCS_RGB, sampling(1, 1)), Reference::jpegSamples, {}},
+        {"JPEG 4:2:2", patternJpeg(3, JCS_RGB, sampling(2, 1)), Reference::jpegSamples, {}},
+        {"JPEG 4:4:0", patternJpeg(3, JCS_RGB, sampling(1, 2)), Reference::jpegSamples, {}},
+        {"CMYK JPEG", patternJpeg(4, JCS_CMYK, stored(JCS_CMYK, true)), Reference::jpegSamples, {}},
+        {"YCCK JPEG", patternJpeg(4, JCS_CMYK, stored(JCS_YCCK, true)), Reference::jpegSamples, {}},
+        {"CMYK JPEG without Adobe marker",
+         patternJpeg(4, JCS_CMYK, stored(JCS_CMYK, false)),
+         Reference::jpegSamples,
+         {}},
+        {"PNG RGBA",
+         written(quellora::testing::makeAlphaGradient(61, 45), PictureFileKind::png),
+         Reference::pngSimplifiedReader,
+         {}},
+        {"PNG grey", written(gradient, PictureFileKind::pngGrey), Reference::pngSimplifiedReader, {}},
+        {"PNG 16-bit", written(gradient, PictureFileKind::png16), Reference::pngSimplifiedReader, {}},
+        {"PNG palette",
+         written(fewColours, PictureFileKind::pngPaletted),
+         Reference::pngSimplifiedReader,
+         {}},
+        {"BMP", written(gradient, PictureFileKind::bmp), Reference::writtenPicture, gradient},
+        {"GIF", written(fewColours, PictureFileKind::gif), Reference::writtenPicture, fewColours},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.kind);
+        juce::String whyNot;
+        const auto decoded = decodeImageData(c.bytes.getData(), c.bytes.getSize(), whyNot);
+        ASSERT_TRUE(decoded.isValid()) << whyNot;
+        const auto expected = c.reference == Reference::jpegSamples ? referenceJpegPicture(c.bytes)
+                              : c.reference == Reference::pngSimplifiedReader
+                                  ? simplifiedReaderPicture(c.bytes)
+                                  : c.picture;
+        EXPECT_EQ(differingPixels(decoded, expected), 0);
+    }
+}
+
+// A decoded picture lives in the decoders' own pixel memory; it copies, converts and draws as
+// any software image does.
+TEST(ImageDecoding, DecodedPictureCopiesConvertsAndDraws)
+{
+    juce::PNGImageFormat png;
+    const auto source = quellora::testing::makeAlphaGradient(300, 200);
+    const auto decoded = decode(encode(png, source));
+    ASSERT_TRUE(decoded.isValid());
+    const auto unchanged = simplifiedReaderPicture(encode(png, source));
+
+    auto copy = decoded.createCopy();
+    EXPECT_NE(copy.getPixelData(), decoded.getPixelData());
+    EXPECT_EQ(differingPixels(copy, decoded), 0);
+    {
+        juce::Graphics g(copy);
+        g.fillAll(juce::Colours::red);
+    }
+    EXPECT_EQ(copy.getPixelAt(150, 100), juce::Colours::red);
+    EXPECT_EQ(differingPixels(decoded, unchanged), 0);
+
+    const auto rgb = decoded.convertedToFormat(juce::Image::RGB);
+    EXPECT_EQ(rgb.getFormat(), juce::Image::RGB);
+    EXPECT_EQ(rgb.getWidth(), 300);
 }

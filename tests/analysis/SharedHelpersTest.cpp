@@ -1,13 +1,15 @@
 #include "ExitRequested.h"
 #include "support/RecordChecks.h"
-#include "analysis/AreaRescale.h"
+#include "analysis/PictureRescale.h"
 #include "analysis/LuminanceGrid.h"
 #include "analysis/PixelReading.h"
+#include "support/ReferenceRescale.h"
 #include "support/TestPictures.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 namespace quellora
 {
@@ -56,7 +58,7 @@ void expectEveryPixel(const juce::Image& picture, juce::uint32 argb)
     EXPECT_EQ(wrong, 0);
 }
 
-TEST(AreaRescale, FlatPictureStaysExactlyFlatAtEverySize)
+TEST(PictureRescale, FlatPictureStaysExactlyFlatAtEverySize)
 {
     struct Case
     {
@@ -65,7 +67,8 @@ TEST(AreaRescale, FlatPictureStaysExactlyFlatAtEverySize)
     const Case cases[] = {{1, 1, 256, 256},     {7, 7, 256, 256},     {2, 2, 16, 16},
                           {300, 200, 256, 256}, {1, 10000, 256, 256}, {10000, 1, 16, 16},
                           {257, 255, 256, 256}, {4000, 3000, 16, 16}, {255, 257, 16, 16},
-                          {17, 15, 16, 16}};
+                          {17, 15, 16, 16},     {16, 16, 256, 256},   {3, 2000, 256, 256},
+                          {2000, 3, 256, 256}};
     const auto colour = juce::Colour(0x80c06020); // half transparent: premultiplied values must survive too
     for (const auto& c : cases)
     {
@@ -74,66 +77,43 @@ TEST(AreaRescale, FlatPictureStaysExactlyFlatAtEverySize)
         const auto expected = reinterpret_cast<const juce::PixelARGB*>(
                                   juce::Image::BitmapData(source, juce::Image::BitmapData::readOnly).data)
                                   ->getNativeARGB();
-        const auto scaled = rescaleByAreaAverage(source, c.targetWidth, c.targetHeight);
+        const auto scaled = rescalePicture(source, c.targetWidth, c.targetHeight);
         ASSERT_EQ(scaled.getWidth(), c.targetWidth);
         ASSERT_EQ(scaled.getHeight(), c.targetHeight);
         expectEveryPixel(scaled, expected);
     }
 }
 
-TEST(AreaRescale, PictureOfTheTargetSizeIsUsedUnchanged)
+TEST(PictureRescale, PictureOfTheTargetSizeIsUsedUnchanged)
 {
     const auto source = makeColourfulGradient(256, 256);
-    const auto scaled = rescaleByAreaAverage(source, 256, 256);
+    const auto scaled = rescalePicture(source, 256, 256);
     EXPECT_EQ(scaled.getPixelData(), source.getPixelData());
 }
 
-TEST(AreaRescale, AveragesTheCoveredArea)
+TEST(PictureRescale, ShrinkingAveragesTheCoveredAreaAndGrowingInterpolates)
 {
-    // Two source pixels per output pixel, and a third output pixel straddling two inputs.
-    const auto steps = makeStepEdge(4, 1); // black, black, white, white
-    const auto halved = rescaleByAreaAverage(steps, 2, 1);
-    EXPECT_EQ(halved.getPixelAt(0, 0).getRed(), 0);
-    EXPECT_EQ(halved.getPixelAt(1, 0).getRed(), 255);
-    const auto thirds = rescaleByAreaAverage(steps, 3, 1);
-    EXPECT_EQ(thirds.getPixelAt(0, 0).getRed(), 0);
-    EXPECT_EQ(thirds.getPixelAt(1, 0).getRed(), 128); // half black, half white
-    EXPECT_EQ(thirds.getPixelAt(2, 0).getRed(), 255);
-}
-
-// The area average written the plain way: every output pixel sums the source pixels under it,
-// each weighted by its overlap, in units of 1/(output size) of a source pixel per axis.
-juce::Image referenceAreaAverage(const juce::Image& source, int width, int height)
-{
-    const int sw = source.getWidth(), sh = source.getHeight();
-    juce::Image result(juce::Image::ARGB, width, height, false);
-    const juce::Image::BitmapData in(source, juce::Image::BitmapData::readOnly);
-    const juce::Image::BitmapData out(result, juce::Image::BitmapData::writeOnly);
-    const auto overlap = [](std::int64_t a0, std::int64_t a1, std::int64_t b0, std::int64_t b1)
-    { return std::max<std::int64_t>(0, std::min(a1, b1) - std::max(a0, b0)); };
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-        {
-            std::uint64_t sums[4] = {0, 0, 0, 0};
-            for (int sy = (int)((std::int64_t)y * sh / height);
-                 sy <= (int)(((std::int64_t)y + 1) * sh - 1) / height; ++sy)
-                for (int sx = (int)((std::int64_t)x * sw / width);
-                     sx <= (int)(((std::int64_t)x + 1) * sw - 1) / width; ++sx)
-                {
-                    const auto wy = overlap((std::int64_t)sy * height, ((std::int64_t)sy + 1) * height,
-                                            (std::int64_t)y * sh, ((std::int64_t)y + 1) * sh);
-                    const auto wx = overlap((std::int64_t)sx * width, ((std::int64_t)sx + 1) * width,
-                                            (std::int64_t)x * sw, ((std::int64_t)x + 1) * sw);
-                    const auto* p = in.getPixelPointer(sx, sy);
-                    for (int k = 0; k < 4; ++k)
-                        sums[k] += (std::uint64_t)(wx * wy) * p[k];
-                }
-            const auto total = (std::uint64_t)sw * (std::uint64_t)sh;
-            auto* q = out.getPixelPointer(x, y);
-            for (int k = 0; k < 4; ++k)
-                q[k] = (std::uint8_t)((sums[k] + total / 2) / total);
-        }
-    return result;
+    struct Case
+    {
+        juce::Image source;
+        int width;
+        std::vector<int> reds;
+    };
+    const Case cases[] = {
+        // Two source pixels per output pixel, and a middle output pixel straddling two inputs.
+        {makeStepEdge(4, 1), 2, {0, 255}},
+        {makeStepEdge(4, 1), 3, {0, 128, 255}},
+        // Centres at -3/8, -1/8, 1/8, 3/8, 5/8, 7/8, 9/8 and 11/8 of the way from black to white,
+        // clamped at both ends: 255 times 0, 0, 32/256, 96/256, 160/256, 224/256, 1, 1.
+        {makeStepEdge(2, 1), 8, {0, 0, 32, 96, 159, 223, 255, 255}},
+    };
+    for (const auto& c : cases)
+    {
+        const auto scaled = rescalePicture(c.source, c.width, 1);
+        ASSERT_EQ(scaled.getWidth(), c.width);
+        for (int x = 0; x < c.width; ++x)
+            EXPECT_EQ(scaled.getPixelAt(x, 0).getRed(), c.reds[(size_t)x]) << c.width << " wide, pixel " << x;
+    }
 }
 
 juce::Image makeNoise(int width, int height)
@@ -152,21 +132,24 @@ juce::Image makeNoise(int width, int height)
     return picture;
 }
 
-TEST(AreaRescale, MatchesTheAreaAverageWrittenPlainly)
+TEST(PictureRescale, MatchesTheRescaleWrittenPlainly)
 {
     struct Case
     {
         int width, height, targetWidth, targetHeight;
     };
-    // Down and up, across several column blocks, and picture rows shared between output rows.
-    const Case cases[] = {{1300, 37, 256, 16}, {7, 5, 16, 16},        {600, 700, 256, 256}, {2000, 3, 16, 16},
-                          {3, 2000, 16, 256},  {513, 1025, 256, 256}, {255, 255, 256, 256}};
+    // Shrinking across several column blocks with picture rows shared between output rows,
+    // growing by a little and by a lot, one axis growing while the other shrinks or keeps.
+    const Case cases[] = {{1300, 37, 256, 16}, {600, 700, 256, 256}, {513, 1025, 256, 256},
+                          {7, 5, 16, 16},      {255, 255, 256, 256}, {16, 16, 256, 256},
+                          {2000, 3, 16, 16},   {3, 2000, 16, 256},   {5, 1500, 256, 256},
+                          {1500, 5, 256, 256}, {256, 100, 256, 256}, {100, 256, 256, 256}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(juce::String(c.width) + "x" + juce::String(c.height));
         const auto source = makeNoise(c.width, c.height);
-        const auto scaled = rescaleByAreaAverage(source, c.targetWidth, c.targetHeight);
-        const auto expected = referenceAreaAverage(source, c.targetWidth, c.targetHeight);
+        const auto scaled = rescalePicture(source, c.targetWidth, c.targetHeight);
+        const auto expected = referenceRescale(source, c.targetWidth, c.targetHeight);
         const juce::Image::BitmapData a(scaled, juce::Image::BitmapData::readOnly);
         const juce::Image::BitmapData b(expected, juce::Image::BitmapData::readOnly);
         int differing = 0;
@@ -177,20 +160,22 @@ TEST(AreaRescale, MatchesTheAreaAverageWrittenPlainly)
     }
 }
 
-TEST(AreaRescale, ConvertsOtherPixelFormats)
+TEST(PictureRescale, ConvertsOtherPixelFormats)
 {
     const auto rgb = makeFlatPicture(40, 30, juce::Colour(0xff336699), juce::Image::RGB);
-    const auto scaled = rescaleByAreaAverage(rgb, 16, 16);
+    const auto scaled = rescalePicture(rgb, 16, 16);
     EXPECT_EQ(scaled.getFormat(), juce::Image::ARGB);
     expectEveryPixel(scaled, 0xff336699);
 }
 
-TEST(AreaRescale, StopsWhenAskedToExit)
+TEST(PictureRescale, StopsWhenAskedToExit)
 {
     const ExitRequested thread;
-    EXPECT_FALSE(
-        rescaleByAreaAverage(makeFlatPicture(300, 300, juce::Colours::grey), 256, 256, ExitCheck(thread))
-            .isValid());
+    for (const int side : {300, 30})
+        EXPECT_FALSE(
+            rescalePicture(makeFlatPicture(side, side, juce::Colours::grey), 256, 256, ExitCheck(thread))
+                .isValid())
+            << side;
 }
 
 TEST(LuminanceGrid, OnePixelFillsTheWholeGrid)

@@ -1,5 +1,6 @@
 #include "support/RecordChecks.h"
 #include "analysis/AnalysisModes.h"
+#include "support/ReferenceRescale.h"
 #include "support/TestPictures.h"
 
 #include <gtest/gtest.h>
@@ -66,6 +67,16 @@ TEST(Structural, EdgesInOneQuadrantAreFullyAsymmetric)
     // a = 4 sqrt(0.75^2 + 3 x 0.25^2), clamped to 1.
     EXPECT_FLOAT_EQ(record.stereoWidth, 0.5f * record.features[2] + 0.3f + 0.2f);
     EXPECT_FLOAT_EQ(record.lineDecayScale[0], 0.2f + 0.6f * (1.0f - record.features[2]) + 0.7f);
+}
+
+// A picture smaller than the grid is enlarged smoothly, not into blocks of equal pixels.
+TEST(Structural, SmallGradientIsAnalysedAsItsSmoothEnlargement)
+{
+    const auto small = makeColourfulGradient(16, 16);
+    const auto record = analyseStructural(small, {});
+    EXPECT_TRUE(sameBits(record, analyseStructural(referenceRescale(small, 256, 256), {})));
+    // Steps between blocks stand out as edges; the smooth ramp spreads its gradient evenly.
+    EXPECT_LT(record.features[0], analyseStructural(enlargedIntoBlocks(small, 16), {}).features[0]);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "support/RecordChecks.h"
 #include "analysis/AnalysisModes.h"
 #include "analysis/TexturalBands.h"
+#include "support/ReferenceRescale.h"
 #include "support/TestPictures.h"
 
 #include <gtest/gtest.h>
@@ -87,6 +88,17 @@ TEST(Textural, FineCheckerboardIsHighFrequency)
         EXPECT_GE(scale, 0.7f);
         EXPECT_LE(scale, 1.3f);
     }
+}
+
+// A picture smaller than the grid is enlarged smoothly, not into blocks of equal pixels.
+TEST(Textural, SmallGradientIsAnalysedAsItsSmoothEnlargement)
+{
+    const auto small = makeColourfulGradient(16, 16);
+    const auto record = analyseTextural(small, {});
+    EXPECT_TRUE(sameBits(record, analyseTextural(referenceRescale(small, 256, 256), {})));
+    EXPECT_GT(record.features[0], 0.8f);   // the gradient's low frequencies inside every block
+    EXPECT_GT(record.features[2], 0.0f);   // and they vary from block to block
+    EXPECT_GT(record.overlayCentre, 0.7f); // blocks gave the flat record's 0.55
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "AllocationCounter.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <new>
 
@@ -45,6 +46,7 @@ extern "C"
     void* __libc_calloc(size_t, size_t);
     void* __libc_realloc(void*, size_t);
     void __libc_free(void*);
+    void* __libc_memalign(size_t, size_t);
 
     // Every C allocation of the process passes here: JUCE's and the standard library's included.
     void* malloc(size_t size)
@@ -63,6 +65,31 @@ extern "C"
     {
         noteAllocation();
         return __libc_realloc(pointer, size);
+    }
+
+    // Aligned C allocations, as SIMD libraries make them.
+    int posix_memalign(void** pointer, size_t alignment, size_t size)
+    {
+        noteAllocation();
+        if (alignment % sizeof(void*) != 0 || (alignment & (alignment - 1)) != 0)
+            return EINVAL;
+        void* memory = __libc_memalign(alignment, size);
+        if (memory == nullptr)
+            return ENOMEM;
+        *pointer = memory;
+        return 0;
+    }
+
+    void* aligned_alloc(size_t alignment, size_t size)
+    {
+        noteAllocation();
+        return __libc_memalign(alignment, size);
+    }
+
+    void* memalign(size_t alignment, size_t size)
+    {
+        noteAllocation();
+        return __libc_memalign(alignment, size);
     }
 
     void free(void* pointer)

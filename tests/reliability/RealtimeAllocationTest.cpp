@@ -18,16 +18,21 @@ constexpr int maximumBlock = 512;
 class CountingPlayer
 {
 public:
-    explicit CountingPlayer(QuelloraProcessor& p) : processor(p), buffer(2, maximumBlock) {}
+    explicit CountingPlayer(QuelloraProcessor& p, int capacity = maximumBlock)
+        : processor(p), buffer(2, capacity), capacity(capacity)
+    {
+    }
 
-    // Plays random block sizes up to the prepared maximum for about the given sample count.
+    // Plays blocks of fixedBlock samples, or of random sizes up to maximumBlock when it is 0,
+    // for about the given sample count.
     void play(int samples, const std::function<void(int block)>& betweenBlocks = {})
     {
         for (int block = 0; samples > 0; ++block)
         {
             if (betweenBlocks)
                 betweenBlocks(block);
-            const int n = juce::jmin(samples, 1 + (int)(random() % maximumBlock));
+            const int n = juce::jmin(samples, fixedBlock > 0 ? juce::jmin(fixedBlock, capacity)
+                                                             : 1 + (int)(random() % maximumBlock));
             fillNoise(n);
             {
                 const ScopedAllocationWatch watch;
@@ -44,6 +49,7 @@ public:
     }
 
     bool bypassed = false;
+    int fixedBlock = 0;
     long allocations = 0;
     long frees = 0;
 
@@ -59,6 +65,7 @@ private:
     QuelloraProcessor& processor;
     juce::AudioBuffer<float> buffer;
     juce::MidiBuffer midi;
+    int capacity;
     std::mt19937 random{1234};
 };
 
@@ -101,12 +108,19 @@ TEST(RealtimeAllocation, CountersSeeAllocationsOfTheWatchedThreadOnly)
         void* volatile m = std::malloc(16);
         std::free(m);
         const auto afterMalloc = watch.counts();
+        // Aligned C allocations too, as SIMD libraries make them.
+        void* aligned = nullptr;
+        if (posix_memalign(&aligned, 64, 100) == 0)
+            std::free(aligned);
+        const auto afterAligned = watch.counts();
         EXPECT_EQ(afterNew.allocations, 1);
         EXPECT_EQ(afterNew.frees, 1);
         if (mallocIsWatched())
         {
             EXPECT_EQ(afterMalloc.allocations, 2);
             EXPECT_EQ(afterMalloc.frees, 2);
+            EXPECT_EQ(afterAligned.allocations, 3);
+            EXPECT_EQ(afterAligned.frees, 3);
         }
     }
     const auto before = allocationCountsOfThisThread();
@@ -158,6 +172,28 @@ TEST(RealtimeAllocation, ProcessBlockNeverAllocatesAcrossPrepareExtremesShimmerA
 
     EXPECT_EQ(player.allocations, 0);
     EXPECT_EQ(player.frees, 0);
+}
+
+TEST(RealtimeAllocation, ShimmerFramesNeverAllocateAtAnyBlockSize)
+{
+    // Frames fall inside blocks, at their ends and across several of them: one sample at a
+    // time, common host sizes and a block as large as prepared, several hops each.
+    constexpr int preparedMaximum = 2048;
+    QuelloraProcessor processor;
+    CountingPlayer player(processor, preparedMaximum);
+    processor.prepareToPlay(48000.0, preparedMaximum);
+    setParameter(processor, shimmerAmount, 100.0f);
+    setParameter(processor, shimmerDecay, 2.0f);
+    player.play(8192); // the shimmer fades in
+    for (const int block : {1, 64, 512, preparedMaximum})
+    {
+        SCOPED_TRACE(block);
+        player.fixedBlock = block;
+        const long before = player.allocations + player.frees;
+        player.play(4 * preparedMaximum);
+        EXPECT_EQ(player.allocations + player.frees, before);
+    }
+    processor.releaseResources();
 }
 
 TEST(RealtimeAllocation, PictureResultArrivingMidStreamDoesNotAllocateInTheCallback)

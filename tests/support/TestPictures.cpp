@@ -325,6 +325,15 @@ juce::Image makeColourfulGradient(int width, int height)
                        });
 }
 
+juce::Image enlargedIntoBlocks(const juce::Image& picture, int factor)
+{
+    juce::Image blocks(juce::Image::ARGB, picture.getWidth() * factor, picture.getHeight() * factor, false);
+    for (int y = 0; y < blocks.getHeight(); ++y)
+        for (int x = 0; x < blocks.getWidth(); ++x)
+            blocks.setPixelAt(x, y, picture.getPixelAt(x / factor, y / factor));
+    return blocks;
+}
+
 juce::Image makeAlphaGradient(int width, int height)
 {
     const auto colours = makeColourfulGradient(width, height);

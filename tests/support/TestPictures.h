@@ -32,6 +32,10 @@ juce::Image makeTwoColours(int width, int height, juce::Colour left, juce::Colou
 // A smooth, colourful picture whose every pixel differs: hue across, lightness down.
 juce::Image makeColourfulGradient(int width, int height);
 
+// Every pixel repeated factor x factor times: the blocks an area average makes of a picture
+// it enlarges by a whole factor.
+juce::Image enlargedIntoBlocks(const juce::Image& picture, int factor);
+
 // Alpha rising from 0 at the left to 255 at the right over a colourful gradient.
 juce::Image makeAlphaGradient(int width, int height);
 
