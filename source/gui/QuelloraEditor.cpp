@@ -48,6 +48,7 @@ constexpr int bannerShownHeight = 36;
 constexpr juce::uint32 presetNoticeMilliseconds = 8000;
 constexpr int windowWidth = 1100;
 constexpr int windowHeight = 720;
+const char* const windowSizeKey = "windowSize";
 
 void drawHeading(juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area)
 {
@@ -57,14 +58,18 @@ void drawHeading(juce::Graphics& g, const juce::String& text, juce::Rectangle<in
 
 QuelloraEditor::QuelloraEditor(QuelloraProcessor& p) : QuelloraEditor(p, VersionChecker::getInstance()) {}
 
-QuelloraEditor::QuelloraEditor(QuelloraProcessor& p, VersionChecker& checker)
+QuelloraEditor::QuelloraEditor(QuelloraProcessor& p, VersionChecker& checker, UserSettings settings)
     : juce::AudioProcessorEditor(p), processor(p), versionChecker(checker), undoKeys(p.editHistory()),
-      versionBanner(checker)
+      versionBanner(checker), userSettings(std::move(settings))
 {
     setLookAndFeel(&lookAndFeel);
 
     bannerHeight = versionBanner.getState() != 0 ? bannerShownHeight : 0;
     setSize(windowWidth, windowHeight);
+    // The layout never changes size; the chosen size is a transform. Equal limits tell hosts
+    // and window managers that the window cannot be resized.
+    setResizable(false, false);
+    setResizeLimits(windowWidth, windowHeight, windowWidth, windowHeight);
 
     versionChecker.addListener(this);
 
@@ -119,6 +124,11 @@ QuelloraEditor::QuelloraEditor(QuelloraProcessor& p, VersionChecker& checker)
     // The window takes the keyboard focus when clicked, and hears the undo keys from any part.
     setWantsKeyboardFocus(true);
     addKeyListener(&undoKeys);
+
+    windowSizeButton.setPercent(windowSize::percentFromText(userSettings.get(windowSizeKey)));
+    windowSizeButton.onChoice = [this](int percent) { chooseWindowSize(percent); };
+    addAndMakeVisible(windowSizeButton);
+    applyScale();
 
     addAndMakeVisible(versionBanner);
     versionBanner.toFront(false);
@@ -175,6 +185,25 @@ void QuelloraEditor::openFileChooser()
                              });
 }
 
+void QuelloraEditor::setScaleFactor(float newScale)
+{
+    hostScale = newScale;
+    applyScale();
+}
+
+void QuelloraEditor::chooseWindowSize(int percent)
+{
+    windowSizeButton.setPercent(percent);
+    // A settings folder that cannot be written only costs the memory of the choice.
+    userSettings.set(windowSizeKey, juce::String(percent));
+    applyScale();
+}
+
+void QuelloraEditor::applyScale()
+{
+    juce::AudioProcessorEditor::setScaleFactor(hostScale * (float)windowSizeButton.getPercent() / 100.0f);
+}
+
 bool QuelloraEditor::hasPicture() const
 {
     return processor.picture().isValid();
@@ -188,6 +217,7 @@ QuelloraEditor::AnalyserActivity QuelloraEditor::readAnalyserActivity() const
 
 void QuelloraEditor::paint(juce::Graphics& g)
 {
+    fixedWindowHints.painted();
     g.fillAll(palette::background);
 
     g.setColour(palette::line);
@@ -241,6 +271,7 @@ void QuelloraEditor::resized()
     harmonicLockToggle.setBounds(421, 668, 80, 18);
     statusLabel.setBounds(30, 687, 500, 33);
     modeLabel.setBounds(884, 687, 200, 33);
+    windowSizeButton.setBounds(834, 696, 42, 15);
 }
 
 void QuelloraEditor::timerCallback()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gui/FixedWindowHints.h"
 #include "gui/HarmonicLockToggle.h"
 #include "gui/ImageDisplayComponent.h"
 #include "gui/ModeSelector.h"
@@ -8,7 +9,9 @@
 #include "gui/QuelloraKnob.h"
 #include "gui/QuelloraLookAndFeel.h"
 #include "gui/UndoKeys.h"
+#include "gui/UserSettings.h"
 #include "gui/VersionBanner.h"
+#include "gui/WindowSizeButton.h"
 #include "update/VersionChecker.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -21,21 +24,28 @@ namespace quellora
 
 class QuelloraProcessor;
 
-// The fixed 1100 x 720 plug-in window. It holds no audio state: the controls are bound to
-// the processor's parameters, and a 50 ms timer copies the analysis state into the display
-// and the status line.
+// The plug-in window, laid out at 1100 x 720 and shown at the user's size (75 to 200 %,
+// remembered in the user's settings) times the host's display scale, as one transform over
+// the whole window so that everything is drawn at the size it is seen. It holds no audio
+// state: the controls are bound to the processor's parameters, and a 50 ms timer copies the
+// analysis state into the display and the status line.
 class QuelloraEditor : public juce::AudioProcessorEditor, public juce::Timer, public VersionChecker::Listener
 {
 public:
     explicit QuelloraEditor(QuelloraProcessor& processor);
-    // The same window listening to a given checker instead of the process-wide one.
-    QuelloraEditor(QuelloraProcessor& processor, VersionChecker& checker);
+    // The same window listening to a given checker instead of the process-wide one, and
+    // keeping the user's choices in the given settings.
+    QuelloraEditor(QuelloraProcessor& processor, VersionChecker& checker,
+                   UserSettings settings = UserSettings::forThisUser());
     ~QuelloraEditor() override;
 
     void paint(juce::Graphics& g) override;
     void resized() override;
     void timerCallback() override;
     void versionStatusChanged(VersionChecker::Status status) override;
+
+    // The host's display scale (HiDPI); the window shows at it times the user's size.
+    void setScaleFactor(float newScale) override;
 
 protected:
     // What the editor shows of the analyser: whether its thread runs, and its progress.
@@ -52,6 +62,8 @@ private:
     void openFileChooser();
     bool hasPicture() const;
     bool isAnalysing() const { return readAnalyserActivity().running; }
+    void chooseWindowSize(int percent);
+    void applyScale();
 
     QuelloraLookAndFeel lookAndFeel;
     QuelloraProcessor& processor;
@@ -70,6 +82,10 @@ private:
     juce::Label statusLabel;
     juce::Label modeLabel;
     VersionBanner versionBanner;
+    UserSettings userSettings;
+    WindowSizeButton windowSizeButton;
+    float hostScale = 1.0f;
+    FixedWindowHints fixedWindowHints{*this};
     int bannerHeight = 0;
     int shownMode = 0;              // the analysis mode the last timer tick saw
     int shownResultGeneration = -1; // the processor's result last handed to the display

@@ -297,7 +297,11 @@ void QuelloraProcessor::loadImageFile(const juce::File& file)
         pictureLoad = {true, "Could not read " + file.getFileName() + ": " + whyNot};
         return;
     }
+    loadDecodedPicture(file, decoded);
+}
 
+void QuelloraProcessor::loadDecodedPicture(const juce::File& file, const juce::Image& decoded)
+{
     {
         const juce::SpinLock::ScopedLockType lock(pathLock);
         imageFilePath = file.getFullPathName();

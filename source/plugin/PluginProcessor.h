@@ -62,6 +62,9 @@ public:
     // not decode keeps the current picture and its analysis, and says why in
     // lastPictureLoad(). Message thread.
     void loadImageFile(const juce::File& file);
+    // The same for a picture its caller has decoded from the file already (the renderer
+    // checks a picture once and hands it to every processor it runs).
+    void loadDecodedPicture(const juce::File& file, const juce::Image& decoded);
 
     // How the last attempt to change the picture ended, for the editor's status line; it
     // reads as no failure again once an analysis starts or the editor dismisses it.

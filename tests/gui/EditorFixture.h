@@ -51,12 +51,13 @@ template <typename Type> Type* componentAt(juce::Component& parent, int x, int y
 }
 
 // The editor of a real processor, listening to a checker of its own that never goes on
-// the network.
+// the network, with the user's settings in the test's own folder.
 struct EditorFixture : ::testing::Test
 {
+    UserSettings settings() const { return UserSettings(temp.file("Quellora.settings")); }
     void openEditor()
     {
-        editor = std::make_unique<QuelloraEditor>(processor, checker);
+        editor = std::make_unique<QuelloraEditor>(processor, checker, settings());
         // Hit tests, as a click would make them, need a visible window.
         editor->setVisible(true);
     }

@@ -63,7 +63,7 @@ TEST_F(EditorRender, ShowsProgressWhileTheAnalyserRuns)
 {
     editor.reset();
     processor.showPicture(makeFlatPicture(1068, 382, juce::Colour(pictureColour)));
-    ScriptedAnalyserEditor scripted(processor, checker);
+    ScriptedAnalyserEditor scripted(processor, checker, settings());
     scripted.setVisible(true);
 
     struct Case

@@ -37,7 +37,7 @@ TEST_F(IdleEditor, DrawsNothingInASecondOfIdleAndRedrawsWhatChanges)
         writePng(makeFlatPicture(64, 48, juce::Colour(0xff406080)), temp.folder().getChildFile("p.png"));
     ASSERT_TRUE(loadPictureAndWait(processor, picture));
 
-    CountingEditor editor(processor, checker);
+    CountingEditor editor(processor, checker, UserSettings(temp.file("Quellora.settings")));
     editor.addToDesktop(0);
     editor.setVisible(true);
     pumpMessages(500); // the first paints, the first ticks

@@ -1,6 +1,5 @@
 // The whole window at 100 % with nothing hovered, pixel for pixel against pictures kept in the
 // tree: additions to the editor must leave what it already drew exactly where it was.
-// The preset bar, drawn where the window had only background, is the one area left out.
 // QUELLORA_WRITE_REFERENCE=1 rewrites the pictures from the running build.
 #include "EditorFixture.h"
 
@@ -57,8 +56,10 @@ void expectMatchesReference(const juce::Image& actual, const char* name)
     const auto expected = juce::ImageFileFormat::loadFrom(file);
     ASSERT_TRUE(expected.isValid()) << "missing reference " << file.getFullPathName();
     ASSERT_EQ(actual.getBounds(), expected.getBounds());
+    // Drawn where the window drew nothing before: the window size button and the preset bar.
+    const std::vector<juce::Rectangle<int>> additions{{834, 696, 42, 15}, presetBarBounds};
     const auto difference = compare(actual.convertedToFormat(juce::Image::ARGB),
-                                    expected.convertedToFormat(juce::Image::ARGB), {presetBarBounds});
+                                    expected.convertedToFormat(juce::Image::ARGB), additions);
     EXPECT_EQ(difference.count, 0) << name << " differs inside " << difference.box.toString();
 }
 

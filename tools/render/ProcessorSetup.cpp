@@ -30,13 +30,14 @@ static juce::Result loadStateBlock(const juce::File& file, juce::MemoryBlock& bl
     return juce::Result::ok();
 }
 
-static juce::Result checkPicture(const juce::File& file)
+static juce::Result decodePicture(const juce::File& file, juce::Image& decoded)
 {
     const auto path = file.getFullPathName();
     if (!file.existsAsFile())
         return juce::Result::fail("picture " + path + " does not exist");
     juce::String whyNot;
-    if (!decodeImageFile(file, whyNot).isValid())
+    decoded = decodeImageFile(file, whyNot);
+    if (!decoded.isValid())
         return juce::Result::fail("picture " + path + " does not decode: " + whyNot);
     return juce::Result::ok();
 }
@@ -56,7 +57,7 @@ juce::Result loadProcessorSettings(const RenderOptions& options, ProcessorSettin
     if (picture.isNotEmpty())
     {
         settings.picture = juce::File::getCurrentWorkingDirectory().getChildFile(picture);
-        auto result = checkPicture(settings.picture);
+        auto result = decodePicture(settings.picture, settings.decodedPicture);
         if (result.failed())
             return result;
     }
@@ -85,11 +86,7 @@ juce::Result configureProcessor(QuelloraProcessor& processor, const ProcessorSet
         setParameterValue(processor, assignment.index, assignment.value);
 
     if (settings.picture != juce::File())
-    {
-        processor.loadImageFile(settings.picture);
-        if (processor.getImageFilePath() != settings.picture.getFullPathName())
-            return juce::Result::fail("picture " + settings.picture.getFullPathName() + " does not decode");
-    }
+        processor.loadDecodedPicture(settings.picture, settings.decodedPicture);
     else if (processor.picture().isValid())
         processor.reanalyse(); // the state's picture, in the mode set above
 

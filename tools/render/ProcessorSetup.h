@@ -17,8 +17,9 @@ struct ProcessorSettings
     std::optional<int> mode;
     std::optional<int> factoryPreset;
     std::vector<ParameterAssignment> assignments;
-    juce::File picture;   // empty path: none
-    juce::String warning; // worth telling the user, not worth stopping for
+    juce::File picture;         // empty path: none
+    juce::Image decodedPicture; // the picture, decoded once while checking it
+    juce::String warning;       // worth telling the user, not worth stopping for
 };
 
 juce::Result loadProcessorSettings(const RenderOptions& options, ProcessorSettings& settings);
