@@ -142,7 +142,33 @@ void DelayNetwork::write(const float* m, float e, float sigma, float hf, float l
 
         row[k] = flushTiny(4.0f * fastTanh(highpassState[k] * 0.25f) + e + sigma);
     }
-    storeRow(loadLanes(row));
+    storeRow(row);
+}
+
+void DelayNetwork::storeRow(const float* row) noexcept
+{
+    std::copy_n(row, numLines, rows() + (size_t)writeIndex * numLines);
+    if (writeIndex == size - 1)
+        std::copy_n(row, numLines, buffer.data());
+    if (++writeIndex >= size)
+        writeIndex = 0;
+}
+
+int DelayNetwork::getLongestChunk(float deepest) const noexcept
+{
+    // A read's whole delay is at least the shortest length this block glides through, less
+    // the deepest swing and a sample for rounding; short lines are capped at 1.5 lengths.
+    const float swing = 1.001f * std::abs(deepest) * depthScale;
+    float shortest = (float)(size - 2);
+    for (const auto& length : lineLength)
+    {
+        const float least = std::min(length.getCurrentValue(), length.getTargetValue());
+        shortest = std::min({shortest, least - swing - 1.0f, 1.5f * least - 1.0f});
+    }
+    // Below one sample every read precedes its write anyway: chunks of one sample.
+    if (!(shortest >= 1.0f))
+        return 1;
+    return std::min(maxChunk, (int)shortest);
 }
 
 } // namespace quellora

@@ -2,6 +2,7 @@
 
 #include "dsp/DspMath.h"
 
+#include <cstddef>
 #include <cstring>
 #include <type_traits>
 
@@ -148,6 +149,7 @@ inline LaneInts8 operator-(const LaneInts8& a, int b) noexcept { return {a.lo - 
 inline LaneInts8 operator+(const LaneInts8& a, const LaneInts8& b) noexcept { return {a.lo + b.lo, a.hi + b.hi}; }
 inline LaneInts8 operator&(const LaneInts8& a, int b) noexcept { return {a.lo & b, a.hi & b}; }
 inline LaneInts8 operator<(const LaneInts8& a, int b) noexcept { return {a.lo < b, a.hi < b}; }
+inline LaneInts8 operator<<(const LaneInts8& a, int b) noexcept { return {a.lo << b, a.hi << b}; }
 inline Wide8 operator+(const Wide8& a, const Wide8& b) noexcept { return {a.v + b.v}; }
 inline Wide8 operator-(const Wide8& a, const Wide8& b) noexcept { return {a.v - b.v}; }
 inline Wide8 operator*(const Wide8& a, const Wide8& b) noexcept { return {a.v * b.v}; }
@@ -174,6 +176,7 @@ inline WideInts8 operator-(const WideInts8& a, int b) noexcept { return {a.v - b
 inline WideInts8 operator+(const WideInts8& a, const WideInts8& b) noexcept { return {a.v + b.v}; }
 inline WideInts8 operator&(const WideInts8& a, int b) noexcept { return {a.v & b}; }
 inline WideInts8 operator<(const WideInts8& a, int b) noexcept { return {a.v < b}; }
+inline WideInts8 operator<<(const WideInts8& a, int b) noexcept { return {a.v << b}; }
 // clang-format on
 
 inline bool anyLane(const LaneInts8& mask) noexcept
@@ -228,6 +231,15 @@ inline Lanes8 toFloatLanes(const LaneInts8& x) noexcept
 inline Wide8 toFloatLanes(const WideInts8& x) noexcept
 {
     return {__builtin_convertvector(x.v, FloatWide8)};
+}
+
+// Lane k holds k.
+template <class Ints> inline Ints laneNumbers() noexcept
+{
+    if constexpr (std::is_same_v<Ints, WideInts8>)
+        return {IntWide8{0, 1, 2, 3, 4, 5, 6, 7}};
+    else
+        return {IntLanes4{0, 1, 2, 3}, IntLanes4{4, 5, 6, 7}};
 }
 
 template <class L> inline L floorLanes(const L& x) noexcept
