@@ -2,6 +2,8 @@
 
 #include "core/NetworkShape.h"
 
+#include <cstring>
+
 namespace quellora
 {
 
@@ -24,6 +26,7 @@ void DelayNetwork::prepare(float sampleRate, double rampRate)
     lastHfAmount.fill(-1.0f);
     lastLfAmount.fill(-1.0f);
     lengthsGliding = true;
+    gainsKnown = false;
 }
 
 void DelayNetwork::reset() noexcept
@@ -46,12 +49,19 @@ void DelayNetwork::setLengthTargets(const LineArray& lengthMs) noexcept
 
 float DelayNetwork::updateLoopGains(float decayTime, const LineArray& lineDecayScale) noexcept
 {
-    LineArray lengths;
+    LoopGainInputs inputs{decayTime, {}, lineDecayScale};
     for (size_t k = 0; k < numLines; ++k)
-        lengths[k] = lineLength[k].getCurrentValue();
-    const auto gains = computeLoopGains(decayTime, lengths, lineDecayScale, lineSampleRate);
-    feedbackGain = gains.feedbackGain;
-    return gains.inputGain;
+        inputs.lengths[k] = lineLength[k].getCurrentValue();
+    // The same inputs, bit for bit, give the same gains: settled knobs skip sixteen powers.
+    if (!gainsKnown || std::memcmp(&inputs, &gainInputs, sizeof(inputs)) != 0)
+    {
+        const auto gains = computeLoopGains(decayTime, inputs.lengths, lineDecayScale, lineSampleRate);
+        feedbackGain = gains.feedbackGain;
+        inputGain = gains.inputGain;
+        gainInputs = inputs;
+        gainsKnown = true;
+    }
+    return inputGain;
 }
 
 void DelayNetwork::beginBlock() noexcept

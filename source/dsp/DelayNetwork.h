@@ -88,6 +88,14 @@ private:
     alignas(32) LineArray lowpassCoefficient{};
     alignas(32) LineArray lowpassComplement{};
     alignas(32) LineArray highpassCoefficient{};
+    struct LoopGainInputs
+    {
+        float decayTime;
+        LineArray lengths, lineDecayScale;
+    };
+    LoopGainInputs gainInputs{};
+    bool gainsKnown = false;
+    float inputGain = 0.0f;
     LineArray lastHfAmount{};
     LineArray lastLfAmount{};
 };

@@ -43,6 +43,8 @@ public:
     void process(juce::AudioBuffer<float>& buffer, const EngineSettings& settings) noexcept;
 
     void setLinePath(LinePath path) noexcept { linePath = path; }
+    // Whether the default lanes are AVX2 ones on this processor (known once prepared).
+    bool runsWideLanes() const noexcept { return wideLanes; }
     // Leaves the early-reflection stage out entirely, for comparing against it.
     void setEarlyReflectionsEnabled(bool enabled) noexcept { earlyReflectionsEnabled = enabled; }
 

@@ -1,4 +1,5 @@
 #include "EngineFixture.h"
+#include "support/LinePathRuns.h"
 
 #include <gtest/gtest.h>
 
@@ -229,76 +230,10 @@ TEST(EarlyReflections, TapsKeepTheirTimesAtEveryRate)
 
 TEST(EngineLanes, TheLanePathsMatchTheReferenceBitForBit)
 {
-    // Shimmer, a picture matrix that changes every few blocks, automated damping and deep
-    // modulation: every branch of the lines and the matrix. The lanes run the lines in chunks
-    // of samples, so blocks shorter and longer than a chunk, odd ones, blocks beyond the
-    // prepared size and lines shorter than a chunk (where the chunks must shrink) all play.
-    // The default lanes are AVX2 ones where the processor has them, so both vector builds are
-    // checked here.
-    struct Case
-    {
-        const char* name;
-        int prepared;
-        std::vector<int> blocks; // played in turn
-        float shortLinesMs;      // 0: the picture's lengths around the defaults
-        float modDepth;
-    };
-    const Case cases[] = {
-        {"whole blocks", 256, {256}, 0.0f, 100.0f},
-        {"odd blocks around a chunk", 512, {1, 7, 63, 64, 65, 129, 500, 512}, 0.0f, 100.0f},
-        {"blocks beyond the prepared size", 100, {300, 37, 100}, 0.0f, 100.0f},
-        {"lines shorter than a chunk", 256, {256, 77}, 1.0f, 10.0f},
-        {"lines shorter than their swing", 256, {256, 77}, 0.3f, 100.0f},
-    };
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE(c.name);
-        ReverbEngine lanes, baseline, reference;
-        for (auto* engine : {&lanes, &baseline, &reference})
-            engine->prepare(48000.0, c.prepared);
-        baseline.setLinePath(ReverbEngine::LinePath::baselineLanes);
-        reference.setLinePath(ReverbEngine::LinePath::reference);
-
-        juce::Random random(11);
-        EngineSettings s;
-        s.shimmerAmount = 100.0f;
-        s.modDepth = c.modDepth;
-        // Past a whole turn of the lines' buffer, so reads wrap around it.
-        int played = 0;
-        for (int block = 0; played < 24000; ++block)
-        {
-            const int n = c.blocks[(size_t)block % c.blocks.size()];
-            s.hfDamping = 50.0f + 40.0f * std::sin(0.3f * (float)block);
-            s.lfDamping = 30.0f + 20.0f * std::cos(0.2f * (float)block);
-            if (block % 5 == 0)
-            {
-                s.hasLineData = c.shortLinesMs > 0.0f || block % 15 != 0;
-                s.matrixBlend = s.hasLineData ? 80.0f * 0.01f * 0.65f : 0.0f;
-                for (auto& x : s.feedbackMatrix)
-                    x = 2.0f * random.nextFloat() - 1.0f;
-                for (size_t k = 0; k < 8; ++k)
-                    s.lineLengthMs[k] = c.shortLinesMs > 0.0f
-                                            ? c.shortLinesMs * (1.0f + 0.1f * (float)k)
-                                            : basePrimes[k] * (0.7f + 0.6f * random.nextFloat());
-            }
-            juce::AudioBuffer<float> a(2, n), b(2, n), r(2, n);
-            fillNoise(a, (uint32_t)block);
-            b.makeCopyOf(a);
-            r.makeCopyOf(a);
-            lanes.process(a, s);
-            baseline.process(b, s);
-            reference.process(r, s);
-            for (int channel = 0; channel < 2; ++channel)
-            {
-                const auto bytes = (size_t)n * sizeof(float);
-                ASSERT_EQ(std::memcmp(a.getReadPointer(channel), r.getReadPointer(channel), bytes), 0)
-                    << "lanes, block " << block << " channel " << channel;
-                ASSERT_EQ(std::memcmp(b.getReadPointer(channel), r.getReadPointer(channel), bytes), 0)
-                    << "baseline lanes, block " << block << " channel " << channel;
-            }
-            played += n;
-        }
-    }
+    // The default lanes are AVX2 ones where the processor has them, so both vector builds
+    // are checked here.
+    for (const auto& run : quellora::testing::linePathRuns())
+        EXPECT_EQ(quellora::testing::firstLinePathDifference(run), "") << run.name;
 }
 
 namespace
