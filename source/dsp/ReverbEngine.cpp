@@ -267,6 +267,49 @@ void ReverbEngine::runLinesReference(int n, const BlockValues& block) noexcept
     }
 }
 
+// Over a chunk of the lines' outputs: the shimmer's input and the two taps plus the early
+// reflections (from the block's sample earlyStart on, or none when negative). Eight samples
+// at a time in columns, each lane adding up one sample's lines in the one-sample order.
+template <class Lanes>
+[[gnu::always_inline]] inline void ReverbEngine::sumChunk(const float* o, int count, float* shimmer,
+                                                          float* left, float* right, int earlyStart) noexcept
+{
+    const Lanes zero = broadcastLanes<Lanes>(0.0f);
+    int j = 0;
+    for (; j + 8 <= count; j += 8)
+    {
+        Lanes column[8];
+        for (int r = 0; r < 8; ++r)
+            column[r] = loadAlignedLanes<Lanes>(o + numLines * (j + r));
+        transposeLanes(column);
+        Lanes sum = zero + column[0];
+        for (int k = 1; k < 8; ++k)
+            sum = sum + column[k];
+        storeLanes(shimmer + j, sum * inverseSqrt8);
+        Lanes even = ((((zero + column[0]) + column[2]) + column[4]) + column[6]) * 0.25f;
+        Lanes odd = ((((zero + column[1]) + column[3]) + column[5]) + column[7]) * 0.25f;
+        if (earlyStart >= 0)
+        {
+            even = even + loadLanes<Lanes>(earlyLeft.data() + earlyStart + j);
+            odd = odd + loadLanes<Lanes>(earlyRight.data() + earlyStart + j);
+        }
+        storeLanes(left + j, even);
+        storeLanes(right + j, odd);
+    }
+    for (; j < count; ++j)
+    {
+        shimmer[j] = sumInOrder(o + numLines * j) * inverseSqrt8;
+        StereoSample wet = OutputStage::tap(o + numLines * j);
+        if (earlyStart >= 0)
+        {
+            wet.left += earlyLeft[(size_t)(earlyStart + j)];
+            wet.right += earlyRight[(size_t)(earlyStart + j)];
+        }
+        left[j] = wet.left;
+        right[j] = wet.right;
+    }
+}
+
 // The same in vector lanes, a chunk of samples at a time and pass by pass (reads, matrix,
 // filters), so each pass keeps its states in registers and the processor overlaps samples.
 // The taps and the DC blockers ride along in the write pass.
@@ -294,30 +337,19 @@ template <class Lanes>
         const int count = std::min(longest, n - start);
         const auto at = [start](std::vector<float>& values) noexcept { return values.data() + start; };
         lines.readChunk<Lanes>(at(depthValues), count, o);
-        for (int j = 0; j < count; ++j)
-            at(shimmerIn)[j] = sumInOrder(o + numLines * j) * inverseSqrt8;
+        float* left = at(wetLeft);
+        float* right = at(wetRight);
+        sumChunk<Lanes>(o, count, at(shimmerIn), left, right, block.earlyActive ? start : -1);
         for (int j = 0; j < count; ++j)
         {
             Lanes mixed;
             feedbackMatrix.mixLanes(loadAlignedLanes<Lanes>(o + numLines * j), mixed);
             storeAlignedLanes(m + numLines * j, mixed);
         }
-        float* left = at(wetLeft);
-        float* right = at(wetRight);
-        const float* earlyL = at(earlyLeft);
-        const float* earlyR = at(earlyRight);
-        const bool earlyActive = block.earlyActive;
         lines.writeChunk<Lanes>(m, at(networkInput), at(sigmaValues), at(hfValues), at(lfValues), count,
                                 [&](int j) noexcept
                                 {
-                                    StereoSample wet =
-                                        OutputStage::tapLanes(loadAlignedLanes<Lanes>(o + numLines * j));
-                                    if (earlyActive)
-                                    {
-                                        wet.left += earlyL[j];
-                                        wet.right += earlyR[j];
-                                    }
-                                    wet = outputStage.blockDc(wet);
+                                    const StereoSample wet = outputStage.blockDc({left[j], right[j]});
                                     left[j] = wet.left;
                                     right[j] = wet.right;
                                 });

@@ -67,6 +67,9 @@ private:
     void copyDryInput(const juce::AudioBuffer<float>& buffer, int start, int n) noexcept;
     void runInputStage(int n, bool earlyActive) noexcept;
     template <class Lanes> void runLinesInChunks(int n, const BlockValues& block) noexcept;
+    template <class Lanes>
+    void sumChunk(const float* o, int count, float* shimmer, float* left, float* right,
+                  int earlyStart) noexcept;
     void runLinesReference(int n, const BlockValues& block) noexcept;
     void runLinesBaseline(int n, const BlockValues& block) noexcept;
     void runLinesWide(int n, const BlockValues& block) noexcept;
