@@ -22,9 +22,10 @@ namespace
 enum Scenario
 {
     steady,
-    crossFade,    // a picture matrix that changes every block: a cross-fade always runs
-    dampingSweep, // HF and LF damping automated every block
-    referencePath // steady, lines one after the other instead of in lanes
+    crossFade,     // a picture matrix that changes every block: a cross-fade always runs
+    dampingSweep,  // HF and LF damping automated every block
+    referencePath, // steady, lines one after the other instead of in lanes
+    baselinePath   // steady, lines in SSE2 lanes whatever the processor has
 };
 
 struct Host
@@ -36,6 +37,8 @@ struct Host
         ProcessorInternals::rawValue(*processor, shimmerAmount).store(shimmer);
         if (scenario == referencePath)
             ProcessorInternals::engine(*processor).setLinePath(ReverbEngine::LinePath::reference);
+        if (scenario == baselinePath)
+            ProcessorInternals::engine(*processor).setLinePath(ReverbEngine::LinePath::baselineLanes);
         if (scenario == crossFade)
         {
             ProcessorInternals::rawValue(*processor, imageInfluence).store(100.0f);
@@ -158,7 +161,7 @@ void processorArguments(benchmark::internal::Benchmark* b)
             for (const int shimmer : {0, 100})
                 b->Args({rate, block, shimmer, steady});
     for (const int shimmer : {0, 100})
-        for (const Scenario scenario : {crossFade, dampingSweep, referencePath})
+        for (const Scenario scenario : {crossFade, dampingSweep, referencePath, baselinePath})
             b->Args({48000, 256, shimmer, scenario});
     b->ArgNames({"rate", "block", "shimmer", "scenario"});
 }

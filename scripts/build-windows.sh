@@ -13,8 +13,8 @@
 # scripts/build.sh; default build-windows/linux), QUELLORA_COMPARE=0 skips the Linux build and
 # the comparison,
 # QUELLORA_GUI_CHECK=0 skips the editor check. Arguments name single steps to run in the
-# given order (packages deps cross dlls probes probe-windows linux probe-linux compare gui
-# standalone);
+# given order (packages deps cross dlls lanes probes probe-windows linux probe-linux compare
+# timing gui standalone); timing is not among the default steps;
 # without arguments all run. The probes' outputs land in build-windows/probe/.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -121,7 +121,7 @@ cross_build() {
     cmake -S "$root" -B "$win_build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
         -DCMAKE_BUILD_TYPE=Release -DQUELLORA_TESTS=OFF -DQUELLORA_BENCH=OFF \
         -DQUELLORA_WINDOWS_DEPS_PREFIX="$prefix" >/dev/null
-    cmake --build "$win_build" -j "$jobs" --target Quellora_VST3 Quellora_Standalone
+    cmake --build "$win_build" -j "$jobs" --target Quellora_VST3 Quellora_Standalone quellora-lanes-check
 }
 
 artefacts=$win_build/source/Quellora_artefacts/Release
@@ -175,6 +175,13 @@ probe_windows() {
     (unset DISPLAY; logged windows wine_probe "$bundle" --out "Z:$probe_out/windows" "${restore[@]}")
 }
 
+# The engine's line paths compared bit for bit on this processor, its AVX2 lanes included.
+lanes_check() {
+    say "line paths bit for bit under wine64"
+    "$wineserver" -k 2>/dev/null || true
+    (unset DISPLAY; logged lanes "$wine" "$win_build/tools/lanes-check/quellora-lanes-check.exe")
+}
+
 linux_build() {
     say "Linux VST3 from the same sources, for the comparison ($jobs jobs)"
     # An existing build keeps its own configuration.
@@ -194,6 +201,35 @@ probe_linux() {
 compare() {
     say "Linux and Windows outputs"
     logged compare "$out/probe-build/linux/quellora-vst3-probe" --compare "$probe_out/linux" "$probe_out/windows"
+}
+
+# Real-time factors of the Windows bundle under wine64 and of the Linux bundle, round after
+# round on one pinned core (QUELLORA_TIME_CPU, default 1), with the medians side by side.
+time_probes() {
+    say "real-time factors: Windows VST3 under wine64 and Linux VST3"
+    local cpu=${QUELLORA_TIME_CPU:-1} table=$probe_out/timing/rtf.txt round
+    mkdir -p "$probe_out/timing"
+    : >"$table"
+    for round in 1 2 3; do
+        "$wineserver" -k 2>/dev/null || true
+        # A fault ends the run at once instead of waiting in Wine's debugger.
+        (unset DISPLAY; WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winedbg.exe=d" \
+            taskset -c "$cpu" "$wine" "$out/probe-build/windows/quellora-vst3-probe.exe" "$bundle" --time) |
+            tr -d '\r' | sed -n 's/^rtf /windows /p' >>"$table"
+        taskset -c "$cpu" "$out/probe-build/linux/quellora-vst3-probe" "$linux_bundle" --time |
+            sed -n 's/^rtf /linux /p' >>"$table"
+    done
+    logged timing python3 - "$table" <<'PY'
+import collections, statistics, sys
+rtf = collections.defaultdict(list)
+for line in open(sys.argv[1]):
+    platform, setting, block, value = line.split()
+    rtf[(setting, int(block), platform)].append(float(value))
+print(f"{'setting':12s} {'block':>5s} {'Windows':>8s} {'Linux':>8s} {'ratio':>6s}")
+for setting, block in sorted({(s, b) for s, b, _ in rtf}):
+    w, l = (statistics.median(rtf[(setting, block, p)]) for p in ("windows", "linux"))
+    print(f"{setting:12s} {block:5d} {w:8.1f} {l:8.1f} {w / l:6.3f}")
+PY
 }
 
 gui_check() {
@@ -231,7 +267,7 @@ timed() {
 main() {
     local steps=("$@")
     if [ ${#steps[@]} -eq 0 ]; then
-        steps=(packages deps cross dlls probes)
+        steps=(packages deps cross dlls lanes probes)
         if [ "${QUELLORA_COMPARE:-1}" != 0 ]; then
             # The Linux probe runs twice: once to save a state for Windows to restore, then
             # restoring the state that Windows saved.
@@ -250,11 +286,13 @@ main() {
         deps) timed build_image_libraries; timed build_fft_library ;;
         cross) timed cross_build ;;
         dlls) timed check_dlls ;;
+        lanes) timed lanes_check ;;
         probes) timed build_probes ;;
         probe-windows) timed probe_windows ;;
         linux) timed linux_build ;;
         probe-linux) timed probe_linux ;;
         compare) timed compare ;;
+        timing) timed time_probes ;;
         gui) timed gui_check ;;
         standalone) timed standalone_check ;;
         *) echo "build-windows: unknown step $step" >&2; exit 2 ;;

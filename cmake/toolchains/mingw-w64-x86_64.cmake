@@ -24,9 +24,12 @@ list(APPEND CMAKE_PREFIX_PATH /usr/lib/${CMAKE_HOST_SYSTEM_PROCESSOR}-linux-gnu/
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static")
 set(CMAKE_MODULE_LINKER_FLAGS_INIT "-static")
-# JUCE's larger translation units exceed the default COFF section count.
-set(CMAKE_C_FLAGS_INIT "-Wa,-mbig-obj")
-set(CMAKE_CXX_FLAGS_INIT "-Wa,-mbig-obj")
+# JUCE's larger translation units exceed the default COFF section count. MinGW's GCC assumes
+# a 16-byte aligned stack yet spills 32-byte AVX vectors with aligned moves, which fault on
+# such a stack: assembled as unaligned moves (as fast on aligned data wherever AVX runs) they
+# cannot, so code built for AVX2 (the engine's wide lanes, chosen at run time) is safe here.
+set(CMAKE_C_FLAGS_INIT "-Wa,-mbig-obj -Wa,-muse-unaligned-vector-move")
+set(CMAKE_CXX_FLAGS_INIT "-Wa,-mbig-obj -Wa,-muse-unaligned-vector-move")
 # MinGW's debug information is of no use to Windows debuggers: ship release binaries stripped.
 set(CMAKE_EXE_LINKER_FLAGS_RELEASE_INIT "-s")
 set(CMAKE_MODULE_LINKER_FLAGS_RELEASE_INIT "-s")

@@ -2,6 +2,8 @@
 
 #include "core/NetworkShape.h"
 
+#include <cstring>
+
 namespace quellora
 {
 
@@ -24,6 +26,7 @@ void DelayNetwork::prepare(float sampleRate, double rampRate)
     lastHfAmount.fill(-1.0f);
     lastLfAmount.fill(-1.0f);
     lengthsGliding = true;
+    gainsKnown = false;
 }
 
 void DelayNetwork::reset() noexcept
@@ -46,12 +49,19 @@ void DelayNetwork::setLengthTargets(const LineArray& lengthMs) noexcept
 
 float DelayNetwork::updateLoopGains(float decayTime, const LineArray& lineDecayScale) noexcept
 {
-    LineArray lengths;
+    LoopGainInputs inputs{decayTime, {}, lineDecayScale};
     for (size_t k = 0; k < numLines; ++k)
-        lengths[k] = lineLength[k].getCurrentValue();
-    const auto gains = computeLoopGains(decayTime, lengths, lineDecayScale, lineSampleRate);
-    feedbackGain = gains.feedbackGain;
-    return gains.inputGain;
+        inputs.lengths[k] = lineLength[k].getCurrentValue();
+    // The same inputs, bit for bit, give the same gains: settled knobs skip sixteen powers.
+    if (!gainsKnown || std::memcmp(&inputs, &gainInputs, sizeof(inputs)) != 0)
+    {
+        const auto gains = computeLoopGains(decayTime, inputs.lengths, lineDecayScale, lineSampleRate);
+        feedbackGain = gains.feedbackGain;
+        inputGain = gains.inputGain;
+        gainInputs = inputs;
+        gainsKnown = true;
+    }
+    return inputGain;
 }
 
 void DelayNetwork::beginBlock() noexcept
@@ -142,7 +152,33 @@ void DelayNetwork::write(const float* m, float e, float sigma, float hf, float l
 
         row[k] = flushTiny(4.0f * fastTanh(highpassState[k] * 0.25f) + e + sigma);
     }
-    storeRow(loadLanes(row));
+    storeRow(row);
+}
+
+void DelayNetwork::storeRow(const float* row) noexcept
+{
+    std::copy_n(row, numLines, rows() + (size_t)writeIndex * numLines);
+    if (writeIndex == size - 1)
+        std::copy_n(row, numLines, buffer.data());
+    if (++writeIndex >= size)
+        writeIndex = 0;
+}
+
+int DelayNetwork::getLongestChunk(float deepest) const noexcept
+{
+    // A read's whole delay is at least the shortest length this block glides through, less
+    // the deepest swing and a sample for rounding; short lines are capped at 1.5 lengths.
+    const float swing = 1.001f * std::abs(deepest) * depthScale;
+    float shortest = (float)(size - 2);
+    for (const auto& length : lineLength)
+    {
+        const float least = std::min(length.getCurrentValue(), length.getTargetValue());
+        shortest = std::min({shortest, least - swing - 1.0f, 1.5f * least - 1.0f});
+    }
+    // Below one sample every read precedes its write anyway: chunks of one sample.
+    if (!(shortest >= 1.0f))
+        return 1;
+    return std::min(maxChunk, (int)shortest);
 }
 
 } // namespace quellora

@@ -2,6 +2,7 @@
 
 #include "dsp/DspMath.h"
 
+#include <cstddef>
 #include <cstring>
 #include <type_traits>
 
@@ -148,6 +149,7 @@ inline LaneInts8 operator-(const LaneInts8& a, int b) noexcept { return {a.lo - 
 inline LaneInts8 operator+(const LaneInts8& a, const LaneInts8& b) noexcept { return {a.lo + b.lo, a.hi + b.hi}; }
 inline LaneInts8 operator&(const LaneInts8& a, int b) noexcept { return {a.lo & b, a.hi & b}; }
 inline LaneInts8 operator<(const LaneInts8& a, int b) noexcept { return {a.lo < b, a.hi < b}; }
+inline LaneInts8 operator<<(const LaneInts8& a, int b) noexcept { return {a.lo << b, a.hi << b}; }
 inline Wide8 operator+(const Wide8& a, const Wide8& b) noexcept { return {a.v + b.v}; }
 inline Wide8 operator-(const Wide8& a, const Wide8& b) noexcept { return {a.v - b.v}; }
 inline Wide8 operator*(const Wide8& a, const Wide8& b) noexcept { return {a.v * b.v}; }
@@ -174,6 +176,7 @@ inline WideInts8 operator-(const WideInts8& a, int b) noexcept { return {a.v - b
 inline WideInts8 operator+(const WideInts8& a, const WideInts8& b) noexcept { return {a.v + b.v}; }
 inline WideInts8 operator&(const WideInts8& a, int b) noexcept { return {a.v & b}; }
 inline WideInts8 operator<(const WideInts8& a, int b) noexcept { return {a.v < b}; }
+inline WideInts8 operator<<(const WideInts8& a, int b) noexcept { return {a.v << b}; }
 // clang-format on
 
 inline bool anyLane(const LaneInts8& mask) noexcept
@@ -228,6 +231,73 @@ inline Lanes8 toFloatLanes(const LaneInts8& x) noexcept
 inline Wide8 toFloatLanes(const WideInts8& x) noexcept
 {
     return {__builtin_convertvector(x.v, FloatWide8)};
+}
+
+// Lane k holds k.
+template <class Ints> inline Ints laneNumbers() noexcept
+{
+    if constexpr (std::is_same_v<Ints, WideInts8>)
+        return {IntWide8{0, 1, 2, 3, 4, 5, 6, 7}};
+    else
+        return {IntLanes4{0, 1, 2, 3}, IntLanes4{4, 5, 6, 7}};
+}
+
+// Eight rows of eight lanes turned into eight columns in place: afterwards rows[k] holds
+// lane k of every row, so sums over one row's lanes run eight rows at a time.
+inline void transposeLanes(Wide8 (&rows)[8]) noexcept
+{
+    FloatWide8 t[8], u[8];
+    for (int r = 0; r < 8; r += 2)
+    {
+        t[r] = __builtin_shufflevector(rows[r].v, rows[r + 1].v, 0, 8, 1, 9, 4, 12, 5, 13);
+        t[r + 1] = __builtin_shufflevector(rows[r].v, rows[r + 1].v, 2, 10, 3, 11, 6, 14, 7, 15);
+    }
+    for (int r = 0; r < 8; r += 4)
+        for (int h = 0; h < 2; ++h)
+        {
+            u[r + 2 * h] = __builtin_shufflevector(t[r + h], t[r + 2 + h], 0, 1, 8, 9, 4, 5, 12, 13);
+            u[r + 2 * h + 1] = __builtin_shufflevector(t[r + h], t[r + 2 + h], 2, 3, 10, 11, 6, 7, 14, 15);
+        }
+    for (int k = 0; k < 4; ++k)
+    {
+        rows[k].v = __builtin_shufflevector(u[k], u[k + 4], 0, 1, 2, 3, 8, 9, 10, 11);
+        rows[k + 4].v = __builtin_shufflevector(u[k], u[k + 4], 4, 5, 6, 7, 12, 13, 14, 15);
+    }
+}
+
+inline void transposeQuads(FloatLanes4& a, FloatLanes4& b, FloatLanes4& c, FloatLanes4& d) noexcept
+{
+    const FloatLanes4 ab0 = __builtin_shufflevector(a, b, 0, 4, 1, 5),
+                      ab1 = __builtin_shufflevector(a, b, 2, 6, 3, 7);
+    const FloatLanes4 cd0 = __builtin_shufflevector(c, d, 0, 4, 1, 5),
+                      cd1 = __builtin_shufflevector(c, d, 2, 6, 3, 7);
+    a = __builtin_shufflevector(ab0, cd0, 0, 1, 4, 5);
+    b = __builtin_shufflevector(ab0, cd0, 2, 3, 6, 7);
+    c = __builtin_shufflevector(ab1, cd1, 0, 1, 4, 5);
+    d = __builtin_shufflevector(ab1, cd1, 2, 3, 6, 7);
+}
+
+inline void transposeLanes(Lanes8 (&rows)[8]) noexcept
+{
+    // Four 4 x 4 blocks: the lower lanes of rows 0-3 become the lower halves of columns 0-3,
+    // their upper lanes those of columns 4-7, and rows 4-7 the upper halves.
+    FloatLanes4 lowLow[4], lowHigh[4], highLow[4], highHigh[4];
+    for (int r = 0; r < 4; ++r)
+    {
+        lowLow[r] = rows[r].lo;
+        lowHigh[r] = rows[r].hi;
+        highLow[r] = rows[r + 4].lo;
+        highHigh[r] = rows[r + 4].hi;
+    }
+    transposeQuads(lowLow[0], lowLow[1], lowLow[2], lowLow[3]);
+    transposeQuads(lowHigh[0], lowHigh[1], lowHigh[2], lowHigh[3]);
+    transposeQuads(highLow[0], highLow[1], highLow[2], highLow[3]);
+    transposeQuads(highHigh[0], highHigh[1], highHigh[2], highHigh[3]);
+    for (int k = 0; k < 4; ++k)
+    {
+        rows[k] = {lowLow[k], highLow[k]};
+        rows[k + 4] = {lowHigh[k], highHigh[k]};
+    }
 }
 
 template <class L> inline L floorLanes(const L& x) noexcept

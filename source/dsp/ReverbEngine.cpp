@@ -27,8 +27,9 @@ void ReverbEngine::prepare(double newSampleRate, int newMaximumBlockSize)
     pitchShifter.prepare(sampleRate);
     shimmerIn.assign((size_t)maximumBlockSize, 0.0f);
     shimmerOut.assign((size_t)maximumBlockSize, 0.0f);
-    for (auto* scratch : {&networkInput, &diffusionGain, &delayedLeft, &delayedRight, &earlyLeft, &earlyRight,
-                          &wetLeft, &wetRight, &wetValues, &gainValues, &widthValues})
+    for (auto* scratch :
+         {&networkInput, &diffusionGain, &delayedLeft, &delayedRight, &earlyLeft, &earlyRight, &wetLeft,
+          &wetRight, &wetValues, &gainValues, &widthValues, &hfValues, &lfValues, &depthValues, &sigmaValues})
         scratch->assign((size_t)maximumBlockSize, 0.0f);
     dryBuffer.setSize(2, maximumBlockSize, false, true, true);
     feedbackMatrix.reset();
@@ -211,58 +212,29 @@ float sumInOrder(const float* o) noexcept
 
 } // namespace
 
-// The eight lines: read at their modulated positions, mixed by the feedback matrix, damped,
-// saturated and written back with the input and the shimmer.
-template <class Lanes>
-[[gnu::always_inline]] inline void ReverbEngine::runLines(int n, const BlockValues& block) noexcept
+// The eight lines, one after the other and one sample at a time: read at their modulated
+// positions, mixed by the feedback matrix, damped, saturated and written back with the input
+// and the shimmer. The lane paths must give these samples bit for bit.
+void ReverbEngine::runLinesReference(int n, const BlockValues& block) noexcept
 {
-    const bool shimmerActive = block.shimmerActive;
-    const bool earlyActive = block.earlyActive;
-    constexpr bool inLanes = !std::is_same_v<Lanes, OneLineAtATime>;
     for (int i = 0; i < n; ++i)
     {
         smoothedDecayTime.getNextValue(); // advanced per sample, used per block
         const float hf = smoothedHfDamping.getNextValue();
         const float lf = smoothedLfDamping.getNextValue();
         const float depth = smoothedModDepth.getNextValue();
-        const float e = networkInput[(size_t)i];
 
-        alignas(32) float o[8];
-        alignas(32) float m[8];
-        [[maybe_unused]] std::conditional_t<inLanes, Lanes, Lanes8> oLanes, mLanes;
-        if constexpr (inLanes)
-        {
-            lines.readLanes(depth, oLanes);
-            storeAlignedLanes(o, oLanes);
-        }
-        else
-            lines.read(depth, o);
-
+        float o[8], m[8];
+        lines.read(depth, o);
         // Collected for the next block's shimmer, whether shimmer runs or not.
         shimmerIn[(size_t)i] = sumInOrder(o) * inverseSqrt8;
+        feedbackMatrix.mix(o, m);
+        const float sigma =
+            block.shimmerActive ? shimmerHighPass.process(shimmerOut[(size_t)i] * inverseSqrt8) : 0.0f;
+        lines.write(m, networkInput[(size_t)i], sigma, hf, lf);
 
-        if constexpr (inLanes)
-            feedbackMatrix.mixLanes(oLanes, mLanes);
-        else
-            feedbackMatrix.mix(o, m);
-
-        float sigma = 0.0f;
-        if (shimmerActive)
-            sigma = shimmerHighPass.process(shimmerOut[(size_t)i] * inverseSqrt8);
-
-        if constexpr (inLanes)
-            lines.writeLanes(mLanes, e, sigma, hf, lf);
-        else
-            lines.write(m, e, sigma, hf, lf);
-
-        // Taps plus early reflections, then the DC blockers: their one-sample recursion runs
-        // in the shadow of the lines' work.
-        StereoSample wet;
-        if constexpr (inLanes)
-            wet = OutputStage::tapLanes(oLanes);
-        else
-            wet = OutputStage::tap(o);
-        if (earlyActive)
+        StereoSample wet = OutputStage::tap(o);
+        if (block.earlyActive)
         {
             wet.left += earlyLeft[(size_t)i];
             wet.right += earlyRight[(size_t)i];
@@ -273,14 +245,98 @@ template <class Lanes>
     }
 }
 
-void ReverbEngine::runLinesReference(int n, const BlockValues& block) noexcept
+// Over a chunk of the lines' outputs: the shimmer's input and the two taps plus the early
+// reflections (from the block's sample earlyStart on, or none when negative). Eight samples
+// at a time in columns, each lane adding up one sample's lines in the one-sample order.
+template <class Lanes>
+[[gnu::always_inline]] inline void ReverbEngine::sumChunk(const float* o, int count, float* shimmer,
+                                                          float* left, float* right, int earlyStart) noexcept
 {
-    runLines<OneLineAtATime>(n, block);
+    const Lanes zero = broadcastLanes<Lanes>(0.0f);
+    int j = 0;
+    for (; j + 8 <= count; j += 8)
+    {
+        Lanes column[8];
+        for (int r = 0; r < 8; ++r)
+            column[r] = loadAlignedLanes<Lanes>(o + numLines * (j + r));
+        transposeLanes(column);
+        Lanes sum = zero + column[0];
+        for (int k = 1; k < 8; ++k)
+            sum = sum + column[k];
+        storeLanes(shimmer + j, sum * inverseSqrt8);
+        Lanes even = ((((zero + column[0]) + column[2]) + column[4]) + column[6]) * 0.25f;
+        Lanes odd = ((((zero + column[1]) + column[3]) + column[5]) + column[7]) * 0.25f;
+        if (earlyStart >= 0)
+        {
+            even = even + loadLanes<Lanes>(earlyLeft.data() + earlyStart + j);
+            odd = odd + loadLanes<Lanes>(earlyRight.data() + earlyStart + j);
+        }
+        storeLanes(left + j, even);
+        storeLanes(right + j, odd);
+    }
+    for (; j < count; ++j)
+    {
+        shimmer[j] = sumInOrder(o + numLines * j) * inverseSqrt8;
+        StereoSample wet = OutputStage::tap(o + numLines * j);
+        if (earlyStart >= 0)
+        {
+            wet.left += earlyLeft[(size_t)(earlyStart + j)];
+            wet.right += earlyRight[(size_t)(earlyStart + j)];
+        }
+        left[j] = wet.left;
+        right[j] = wet.right;
+    }
+}
+
+// The same in vector lanes, a chunk of samples at a time and pass by pass (reads, matrix,
+// filters), so each pass keeps its states in registers and the processor overlaps samples.
+// The taps and the DC blockers ride along in the write pass.
+template <class Lanes>
+[[gnu::always_inline]] inline void ReverbEngine::runLinesInChunks(int n, const BlockValues& block) noexcept
+{
+    for (int i = 0; i < n; ++i)
+        smoothedDecayTime.getNextValue(); // advanced per sample, used per block
+    const float deepest =
+        std::max(std::abs(smoothedModDepth.getCurrentValue()), std::abs(smoothedModDepth.getTargetValue()));
+    fillFromSmoother(smoothedHfDamping, hfValues.data(), n);
+    fillFromSmoother(smoothedLfDamping, lfValues.data(), n);
+    fillFromSmoother(smoothedModDepth, depthValues.data(), n);
+    if (block.shimmerActive)
+        for (int i = 0; i < n; ++i)
+            sigmaValues[(size_t)i] = shimmerHighPass.process(shimmerOut[(size_t)i] * inverseSqrt8);
+    else
+        std::fill_n(sigmaValues.begin(), n, 0.0f);
+
+    const int longest = lines.getLongestChunk(deepest);
+    float* o = chunk.outputs.data();
+    float* m = chunk.mixed.data();
+    for (int start = 0; start < n; start += longest)
+    {
+        const int count = std::min(longest, n - start);
+        const auto at = [start](std::vector<float>& values) noexcept { return values.data() + start; };
+        lines.readChunk<Lanes>(at(depthValues), count, o);
+        float* left = at(wetLeft);
+        float* right = at(wetRight);
+        sumChunk<Lanes>(o, count, at(shimmerIn), left, right, block.earlyActive ? start : -1);
+        for (int j = 0; j < count; ++j)
+        {
+            Lanes mixed;
+            feedbackMatrix.mixLanes(loadAlignedLanes<Lanes>(o + numLines * j), mixed);
+            storeAlignedLanes(m + numLines * j, mixed);
+        }
+        lines.writeChunk<Lanes>(m, at(networkInput), at(sigmaValues), at(hfValues), at(lfValues), count,
+                                [&](int j) noexcept
+                                {
+                                    const StereoSample wet = outputStage.blockDc({left[j], right[j]});
+                                    left[j] = wet.left;
+                                    right[j] = wet.right;
+                                });
+    }
 }
 
 void ReverbEngine::runLinesBaseline(int n, const BlockValues& block) noexcept
 {
-    runLines<Lanes8>(n, block);
+    runLinesInChunks<Lanes8>(n, block);
 }
 
 #if QUELLORA_WIDE_LANES
@@ -288,12 +344,12 @@ void ReverbEngine::runLinesBaseline(int n, const BlockValues& block) noexcept
 // chosen at run time.
 [[gnu::target("avx2")]] void ReverbEngine::runLinesWide(int n, const BlockValues& block) noexcept
 {
-    runLines<Wide8>(n, block);
+    runLinesInChunks<Wide8>(n, block);
 }
 #else
 void ReverbEngine::runLinesWide(int n, const BlockValues& block) noexcept
 {
-    runLines<Lanes8>(n, block);
+    runLinesInChunks<Lanes8>(n, block);
 }
 #endif
 

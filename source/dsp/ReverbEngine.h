@@ -13,6 +13,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <array>
 #include <vector>
 
 namespace quellora
@@ -42,6 +43,8 @@ public:
     void process(juce::AudioBuffer<float>& buffer, const EngineSettings& settings) noexcept;
 
     void setLinePath(LinePath path) noexcept { linePath = path; }
+    // Whether the default lanes are AVX2 ones on this processor (known once prepared).
+    bool runsWideLanes() const noexcept { return wideLanes; }
     // Leaves the early-reflection stage out entirely, for comparing against it.
     void setEarlyReflectionsEnabled(bool enabled) noexcept { earlyReflectionsEnabled = enabled; }
 
@@ -63,10 +66,10 @@ private:
     void setTargets(const EngineSettings& settings) noexcept;
     void copyDryInput(const juce::AudioBuffer<float>& buffer, int start, int n) noexcept;
     void runInputStage(int n, bool earlyActive) noexcept;
-    struct OneLineAtATime
-    {
-    };
-    template <class Lanes> void runLines(int n, const BlockValues& block) noexcept;
+    template <class Lanes> void runLinesInChunks(int n, const BlockValues& block) noexcept;
+    template <class Lanes>
+    void sumChunk(const float* o, int count, float* shimmer, float* left, float* right,
+                  int earlyStart) noexcept;
     void runLinesReference(int n, const BlockValues& block) noexcept;
     void runLinesBaseline(int n, const BlockValues& block) noexcept;
     void runLinesWide(int n, const BlockValues& block) noexcept;
@@ -90,7 +93,13 @@ private:
     std::vector<float> shimmerIn, shimmerOut;
     // Per-sample hand-over between the passes over a block.
     std::vector<float> networkInput, diffusionGain, delayedLeft, delayedRight, earlyLeft, earlyRight, wetLeft,
-        wetRight, wetValues, gainValues, widthValues;
+        wetRight, wetValues, gainValues, widthValues, hfValues, lfValues, depthValues, sigmaValues;
+    // One chunk of the lines' outputs and of their mixed values, eight per sample.
+    struct LineChunk
+    {
+        alignas(32) std::array<float, DelayNetwork::maxChunk * numLines> outputs{}, mixed{};
+    };
+    LineChunk chunk;
     juce::AudioBuffer<float> dryBuffer;
     float inputGain = 0.0f;
     float shimmerRatio = 2.0f;

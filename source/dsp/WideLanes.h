@@ -1,8 +1,8 @@
 #pragma once
 
-// MinGW's GCC does not keep the stack 32-byte aligned for spilled AVX vectors, so Windows
-// builds stay with the SSE2 lanes.
-#if defined(__x86_64__) && !defined(_WIN32)
+// The Windows build assembles every vector move as an unaligned one (see its toolchain file),
+// since MinGW's GCC spills AVX vectors to a stack that is not 32-byte aligned.
+#if defined(__x86_64__)
 #define QUELLORA_WIDE_LANES 1
 #else
 #define QUELLORA_WIDE_LANES 0

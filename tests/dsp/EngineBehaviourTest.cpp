@@ -1,4 +1,5 @@
 #include "EngineFixture.h"
+#include "support/LinePathRuns.h"
 
 #include <gtest/gtest.h>
 
@@ -229,49 +230,10 @@ TEST(EarlyReflections, TapsKeepTheirTimesAtEveryRate)
 
 TEST(EngineLanes, TheLanePathsMatchTheReferenceBitForBit)
 {
-    // Shimmer, a picture matrix that changes every few blocks, automated damping and deep
-    // modulation: every branch of the lines and the matrix. The default lanes are AVX2 ones
-    // where the processor has them, so both vector builds are checked here.
-    ReverbEngine lanes, baseline, reference;
-    for (auto* engine : {&lanes, &baseline, &reference})
-        engine->prepare(48000.0, 256);
-    baseline.setLinePath(ReverbEngine::LinePath::baselineLanes);
-    reference.setLinePath(ReverbEngine::LinePath::reference);
-
-    juce::Random random(11);
-    juce::AudioBuffer<float> a(2, 256), b(2, 256), c(2, 256);
-    EngineSettings s;
-    s.shimmerAmount = 100.0f;
-    s.modDepth = 100.0f;
-    for (int block = 0; block < 80; ++block)
-    {
-        s.hfDamping = 50.0f + 40.0f * std::sin(0.3f * (float)block);
-        s.lfDamping = 30.0f + 20.0f * std::cos(0.2f * (float)block);
-        if (block % 5 == 0)
-        {
-            s.hasLineData = block % 15 != 0;
-            s.matrixBlend = s.hasLineData ? 80.0f * 0.01f * 0.65f : 0.0f;
-            for (auto& x : s.feedbackMatrix)
-                x = 2.0f * random.nextFloat() - 1.0f;
-            for (size_t k = 0; k < 8; ++k)
-                s.lineLengthMs[k] = basePrimes[k] * (0.7f + 0.6f * random.nextFloat());
-        }
-        fillNoise(a, (uint32_t)block);
-        b.makeCopyOf(a);
-        c.makeCopyOf(a);
-        lanes.process(a, s);
-        baseline.process(b, s);
-        reference.process(c, s);
-        for (int channel = 0; channel < 2; ++channel)
-        {
-            ASSERT_EQ(std::memcmp(a.getReadPointer(channel), c.getReadPointer(channel), 256 * sizeof(float)),
-                      0)
-                << "lanes, block " << block << " channel " << channel;
-            ASSERT_EQ(std::memcmp(b.getReadPointer(channel), c.getReadPointer(channel), 256 * sizeof(float)),
-                      0)
-                << "baseline lanes, block " << block << " channel " << channel;
-        }
-    }
+    // The default lanes are AVX2 ones where the processor has them, so both vector builds
+    // are checked here.
+    for (const auto& run : quellora::testing::linePathRuns())
+        EXPECT_EQ(quellora::testing::firstLinePathDifference(run), "") << run.name;
 }
 
 namespace

@@ -119,13 +119,21 @@ bool PluginInstance::prepare(double rate, int maximumBlockSize)
 StereoSignal PluginInstance::process(const StereoSignal& input,
                                      const std::map<std::string, double>& normalisedSettings)
 {
+    StereoSignal output{std::vector<float>(input.left.size()), std::vector<float>(input.left.size())};
+    processInto(input, normalisedSettings, output);
+    return output;
+}
+
+void PluginInstance::processInto(const StereoSignal& input,
+                                 const std::map<std::string, double>& normalisedSettings,
+                                 StereoSignal& output)
+{
     ParameterChanges changes, noChanges, outputChanges;
     for (const auto& [title, value] : normalisedSettings)
         if (auto found = parameterIds.find(title); found != parameterIds.end())
             changes.add(found->second, value);
 
-    const auto length = input.left.size();
-    StereoSignal output{std::vector<float>(length), std::vector<float>(length)};
+    const auto length = std::min(input.left.size(), output.left.size());
     std::vector<float> inL((size_t)blockSize), inR((size_t)blockSize), outL((size_t)blockSize),
         outR((size_t)blockSize);
     Vst::ProcessContext context{};
@@ -163,7 +171,6 @@ StereoSignal PluginInstance::process(const StereoSignal& input,
         std::copy_n(outL.begin(), count, output.left.begin() + (long)start);
         std::copy_n(outR.begin(), count, output.right.begin() + (long)start);
     }
-    return output;
 }
 
 std::vector<char> PluginInstance::getState()

@@ -44,6 +44,9 @@ public:
     bool prepare(double sampleRate, int blockSize);
     // Runs the signal through in blocks; the changes arrive with the first block.
     StereoSignal process(const StereoSignal& input, const std::map<std::string, double>& normalisedSettings);
+    // The same into an output of the input's length, which it leaves allocated as it is.
+    void processInto(const StereoSignal& input, const std::map<std::string, double>& normalisedSettings,
+                     StereoSignal& output);
 
     std::vector<char> getState();
     bool setState(const std::vector<char>& bytes);

@@ -3,7 +3,10 @@
 // processor, the saved state and (on Windows) the editor. Exits 0 only when every check holds.
 //
 //   quellora-vst3-probe BUNDLE [--out DIR] [--restore STATE_FILE] [--editor]
+//   quellora-vst3-probe BUNDLE --time
 //   quellora-vst3-probe --compare DIR_A DIR_B [--tolerance T]
+// --time prints the real-time factor (seconds of stereo noise per second of processing) at
+// defaults and with the shimmer full, for blocks of 64, 256 and 1024, as "rtf SETTING BLOCK X".
 #include "CheckList.h"
 #include "EditorCheck.h"
 #include "FactoryReport.h"
@@ -11,6 +14,7 @@
 #include "SignalFiles.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -39,7 +43,7 @@ const std::map<std::string, double> steeredSettings{
 struct Options
 {
     std::string bundle, outDir = ".", restoreFile, compareA, compareB;
-    bool editor = false;
+    bool editor = false, time = false;
     double tolerance = 1.0e-4;
 };
 
@@ -62,7 +66,9 @@ public:
             return;
 
         FactoryReport report(*module.getFactory(), checks);
-        if (report.getEffectClass())
+        if (report.getEffectClass() && options.time)
+            timeInstances(*module.getFactory(), *report.getEffectClass());
+        else if (report.getEffectClass())
             runInstances(*module.getFactory(), report);
         checks.expect(writeBytes(path("factory.txt"),
                                  std::vector<char>(report.getText().begin(), report.getText().end())),
@@ -153,6 +159,37 @@ private:
                          { checkEditor(instance, editorWidth, editorHeight, path("editor.bmp"), checks); });
     }
 
+    // Each setting and block size on a fresh instance: a second of warm-up, then the fastest of
+    // five repeats of 20 seconds (the one least disturbed by the rest of the machine).
+    void timeInstances(Steinberg::IPluginFactory& factory, const Steinberg::FUID& effect)
+    {
+        const std::pair<const char*, std::map<std::string, double>> settings[] = {
+            {"defaults", {}}, {"shimmer-100", {{"Shimmer Amount", 1.0}}}};
+        const auto warmUp = makeNoise((size_t)sampleRate), noise = makeNoise((size_t)(20 * sampleRate));
+        for (const auto& [name, values] : settings)
+            for (const int block : {64, 256, 1024})
+                withInstance(factory, effect, std::string("timing ") + name,
+                             [&](PluginInstance& instance)
+                             {
+                                 if (!checks.expect(instance.prepare(sampleRate, block),
+                                                    std::string(name) + ", block " + std::to_string(block)))
+                                     return;
+                                 instance.process(warmUp, values);
+                                 auto output = instance.process(noise, {});
+                                 double fastest = 1.0e300;
+                                 for (int repeat = 0; repeat < 5; ++repeat)
+                                 {
+                                     const auto start = std::chrono::steady_clock::now();
+                                     instance.processInto(noise, {}, output);
+                                     const std::chrono::duration<double> took =
+                                         std::chrono::steady_clock::now() - start;
+                                     fastest = std::min(fastest, took.count());
+                                 }
+                                 std::printf("rtf %s %d %.1f\n", name, block, 20.0 / fastest);
+                                 std::fflush(stdout);
+                             });
+    }
+
     // A state saved elsewhere (by the other platform's build) must restore, save again unchanged
     // and steer the sound exactly as the settings that it holds.
     void checkRestore(Steinberg::IPluginFactory& factory, const Steinberg::FUID& effect,
@@ -229,6 +266,8 @@ bool parse(int argc, char** argv, Options& options)
             options.restoreFile = argv[++i];
         else if (arg == "--editor")
             options.editor = true;
+        else if (arg == "--time")
+            options.time = true;
         else if (arg == "--tolerance" && hasValue)
             options.tolerance = std::atof(argv[++i]);
         else if (arg == "--compare" && i + 2 < argc)
@@ -253,8 +292,9 @@ int main(int argc, char** argv)
     {
         std::fprintf(stderr,
                      "usage: %s BUNDLE [--out DIR] [--restore STATE_FILE] [--editor]\n"
+                     "       %s BUNDLE --time\n"
                      "       %s --compare DIR_A DIR_B [--tolerance T]\n",
-                     argv[0], argv[0]);
+                     argv[0], argv[0], argv[0]);
         return 2;
     }
     CheckList checks;

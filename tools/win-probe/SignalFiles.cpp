@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <iterator>
 
@@ -46,6 +47,23 @@ StereoSignal makeSine(size_t length)
     {
         signal.left[i] = (float)(0.25 * left.next());
         signal.right[i] = (float)(0.25 * right.next());
+    }
+    return signal;
+}
+
+StereoSignal makeNoise(size_t length)
+{
+    uint32_t state = 1;
+    const auto next = [&state]
+    {
+        state = state * 1664525u + 1013904223u;
+        return (float)(state >> 8) * (1.0f / 8388608.0f) - 1.0f;
+    };
+    StereoSignal signal{std::vector<float>(length), std::vector<float>(length)};
+    for (size_t i = 0; i < length; ++i)
+    {
+        signal.left[i] = 0.5f * next();
+        signal.right[i] = 0.5f * next();
     }
     return signal;
 }

@@ -12,6 +12,8 @@ namespace quellora::probe
 StereoSignal makeImpulse(size_t length);
 // 440 Hz left and 660 Hz right at 48 kHz, amplitude 0.25.
 StereoSignal makeSine(size_t length);
+// Deterministic white noise, amplitude 0.5, different in each channel.
+StereoSignal makeNoise(size_t length);
 
 // Raw little-endian 32-bit floats, left and right interleaved.
 bool writeSignal(const std::string& path, const StereoSignal& signal);
