@@ -173,6 +173,30 @@ probe_windows() {
     local restore=()
     [ -f "$probe_out/linux/state.bin" ] && restore=(--restore "Z:$probe_out/linux/state.bin")
     (unset DISPLAY; logged windows wine_probe "$bundle" --out "Z:$probe_out/windows" "${restore[@]}")
+    unload_check
+}
+
+# Loads and unloads the VST3 again and again while its update check is in flight, on one core
+# so that the check's thread is still busy when the host lets the module go: no thread of the
+# plug-in may run from the module after that.
+unload_check() {
+    say "VST3 unloaded under wine64 while its update check runs"
+    local log round faults=0
+    log=$(mktemp)
+    for round in 1 2 3 4 5; do
+        "$wineserver" -k 2>/dev/null || true
+        (unset DISPLAY; WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winedbg.exe=d" \
+            taskset -c "${QUELLORA_TIME_CPU:-1}" "$wine" "$out/probe-build/windows/quellora-vst3-probe.exe" \
+            "$bundle" --time) >"$log" 2>&1 || true
+        grep -q 'Unhandled' "$log" && faults=$((faults + 1))
+    done
+    rm -f "$log"
+    if [ "$faults" -eq 0 ]; then
+        logged unload echo "ok   five loads and unloads without a fault"$'\n'"1 passed, 0 failed"
+    else
+        logged unload echo "FAIL $faults of five unloads faulted"$'\n'"0 passed, 1 failed"
+        exit 1
+    fi
 }
 
 # The engine's line paths compared bit for bit on this processor, its AVX2 lanes included.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/Lanes.h"
+#include "dsp/WideLanes.h"
 
 #include <cmath>
 
@@ -79,7 +80,7 @@ inline Lanes8 sqrtLanes(const Lanes8& x) noexcept
     return {__builtin_ia32_sqrtps(x.lo), __builtin_ia32_sqrtps(x.hi)};
 }
 
-#if defined(__x86_64__) && !defined(_WIN32)
+#if QUELLORA_WIDE_LANES
 [[gnu::target("avx2")]] inline Wide8 sqrtLanes(const Wide8& x) noexcept
 {
     return {__builtin_ia32_sqrtps256(x.v)};

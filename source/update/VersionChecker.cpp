@@ -6,16 +6,65 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
+
+#if JUCE_WINDOWS
+#include <windows.h>
+#endif
 
 namespace quellora
 {
 
 namespace
 {
+
+#if JUCE_WINDOWS
+// A host may unload the plug-in while a check is in flight. On Windows the C++ runtime and
+// the thread library are linked into this module, so a thread's last instructions (its exit
+// included) run from the module itself: each thread keeps the module loaded and lets it go
+// only as it ends, in a call that never returns into it.
+struct PinnedThreadStart
+{
+    std::function<void()> work;
+    HMODULE module = nullptr;
+};
+
+DWORD WINAPI runPinnedThread(LPVOID parameter)
+{
+    auto* start = static_cast<PinnedThreadStart*>(parameter);
+    const HMODULE module = start->module;
+    start->work();
+    delete start;
+    FreeLibraryAndExitThread(module, 0);
+}
+
+bool startBackgroundThread(std::function<void()> work)
+{
+    HMODULE module = nullptr;
+    if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
+                            reinterpret_cast<LPCWSTR>(&runPinnedThread), &module))
+        return false;
+    auto* start = new PinnedThreadStart{std::move(work), module};
+    if (const HANDLE thread = CreateThread(nullptr, 0, runPinnedThread, start, 0, nullptr))
+    {
+        CloseHandle(thread);
+        return true;
+    }
+    delete start;
+    FreeLibrary(module);
+    return false;
+}
+#else
+bool startBackgroundThread(std::function<void()> work)
+{
+    std::thread(std::move(work)).detach();
+    return true;
+}
+#endif
 
 const juce::String installedVersion = JucePlugin_VersionString;
 const char* const documentPath = "/version/quellora.json";
@@ -233,9 +282,10 @@ public:
     template <typename Work> static bool launch(const std::shared_ptr<PendingCheck>& pending, Work work)
     {
         ++pending->threadsRunning;
+        bool started = false;
         try
         {
-            std::thread(
+            started = startBackgroundThread(
                 [pending, work]() mutable
                 {
                     try
@@ -246,16 +296,17 @@ public:
                     {
                     }
                     --pending->threadsRunning;
-                })
-                .detach();
-            return true;
+                });
         }
         catch (...)
         {
-            --pending->threadsRunning;
-            return false;
         }
+        if (!started)
+            --pending->threadsRunning;
+        return started;
     }
+
+    bool hasThreadsRunning() const noexcept { return threadsRunning.load() > 0; }
 
     // Polls rather than waits on a condition: at process exit a thread's exit notifications
     // may never arrive, and this wait must end within its bound whatever happens.
@@ -321,9 +372,12 @@ void VersionChecker::abandonPendingCheck()
     if (pendingCheck == nullptr)
         return;
     const auto pending = pendingCheck;
+    pendingCheck.reset();
+    // Nothing to cut short; and while a module unloads, a new thread could not even start.
+    if (!pending->hasThreadsRunning())
+        return;
     PendingCheck::launch(pending, [pending] { pending->cancel(); });
     pending->waitUntilThreadsHaveExited(unloadWaitMs);
-    pendingCheck.reset();
 }
 
 void VersionChecker::addListener(Listener* listener)
