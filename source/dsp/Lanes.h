@@ -27,7 +27,8 @@ struct Lanes8
 
 // The same eight lanes as one 32-byte vector, for functions built for AVX2: the operations
 // are the same, lane for lane, so both builds give the same bits. Outside such functions
-// GCC splits the vector into SSE2 halves; these helpers are only ever inlined into them.
+// GCC splits the vector into SSE2 halves and passes it differently, so every helper here is
+// always inlined: an out-of-line copy built for SSE2 would not match an AVX2 caller.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpsabi"
 typedef float FloatWide8 __attribute__((vector_size(32)));
@@ -43,7 +44,7 @@ struct Wide8
     FloatWide8 v;
 };
 
-template <class L = Lanes8> inline L broadcastLanes(float x) noexcept
+template <class L = Lanes8> [[gnu::always_inline]] inline L broadcastLanes(float x) noexcept
 {
     if constexpr (std::is_same_v<L, Wide8>)
         return {FloatWide8{x, x, x, x, x, x, x, x}};
@@ -60,7 +61,7 @@ typedef float WideMemory8 __attribute__((vector_size(32), may_alias));
 typedef float UnalignedWideMemory8 __attribute__((vector_size(32), may_alias, aligned(4)));
 typedef int WideIntMemory8 __attribute__((vector_size(32), may_alias));
 
-template <class L = Lanes8> inline L loadLanes(const float* source) noexcept
+template <class L = Lanes8> [[gnu::always_inline]] inline L loadLanes(const float* source) noexcept
 {
     if constexpr (std::is_same_v<L, Wide8>)
         return {*reinterpret_cast<const UnalignedWideMemory8*>(source)};
@@ -74,7 +75,7 @@ template <class L = Lanes8> inline L loadLanes(const float* source) noexcept
 
 // The same from 32-byte aligned memory (the state arrays): a whole AVX2 vector is then
 // stored and loaded at once, so a store forwards to the next sample's load.
-template <class L> inline L loadAlignedLanes(const float* source) noexcept
+template <class L> [[gnu::always_inline]] inline L loadAlignedLanes(const float* source) noexcept
 {
     if constexpr (std::is_same_v<L, Wide8>)
         return {*reinterpret_cast<const WideMemory8*>(source)};
@@ -84,7 +85,8 @@ template <class L> inline L loadAlignedLanes(const float* source) noexcept
 
 // Lanes from eight separately loaded values, built in registers.
 template <class L>
-inline L lanesOf(float a0, float a1, float a2, float a3, float a4, float a5, float a6, float a7) noexcept
+[[gnu::always_inline]] inline L lanesOf(float a0, float a1, float a2, float a3, float a4, float a5, float a6,
+                                        float a7) noexcept
 {
     if constexpr (std::is_same_v<L, Wide8>)
         return {FloatWide8{a0, a1, a2, a3, a4, a5, a6, a7}};
@@ -92,149 +94,151 @@ inline L lanesOf(float a0, float a1, float a2, float a3, float a4, float a5, flo
         return {FloatLanes4{a0, a1, a2, a3}, FloatLanes4{a4, a5, a6, a7}};
 }
 
-inline void storeLanes(float* destination, const Lanes8& v) noexcept
+[[gnu::always_inline]] inline void storeLanes(float* destination, const Lanes8& v) noexcept
 {
     std::memcpy(destination, &v, sizeof(v));
 }
 
-inline void storeLanes(float* destination, const Wide8& v) noexcept
+[[gnu::always_inline]] inline void storeLanes(float* destination, const Wide8& v) noexcept
 {
     *reinterpret_cast<UnalignedWideMemory8*>(destination) = v.v;
 }
 
-inline void storeAlignedLanes(float* destination, const Lanes8& v) noexcept
+[[gnu::always_inline]] inline void storeAlignedLanes(float* destination, const Lanes8& v) noexcept
 {
     std::memcpy(destination, &v, sizeof(v));
 }
 
-inline void storeAlignedLanes(float* destination, const Wide8& v) noexcept
+[[gnu::always_inline]] inline void storeAlignedLanes(float* destination, const Wide8& v) noexcept
 {
     *reinterpret_cast<WideMemory8*>(destination) = v.v;
 }
 
-inline void storeAlignedLanes(int* destination, const LaneInts8& v) noexcept
+[[gnu::always_inline]] inline void storeAlignedLanes(int* destination, const LaneInts8& v) noexcept
 {
     std::memcpy(destination, &v, sizeof(v));
 }
 
-inline void storeAlignedLanes(int* destination, const WideInts8& v) noexcept
+[[gnu::always_inline]] inline void storeAlignedLanes(int* destination, const WideInts8& v) noexcept
 {
     *reinterpret_cast<WideIntMemory8*>(destination) = v.v;
 }
 
 // clang-format off
-inline Lanes8 operator+(const Lanes8& a, const Lanes8& b) noexcept { return {a.lo + b.lo, a.hi + b.hi}; }
-inline Lanes8 operator-(const Lanes8& a, const Lanes8& b) noexcept { return {a.lo - b.lo, a.hi - b.hi}; }
-inline Lanes8 operator*(const Lanes8& a, const Lanes8& b) noexcept { return {a.lo * b.lo, a.hi * b.hi}; }
-inline Lanes8 operator/(const Lanes8& a, const Lanes8& b) noexcept { return {a.lo / b.lo, a.hi / b.hi}; }
-inline Lanes8 operator+(const Lanes8& a, float b) noexcept { return {a.lo + b, a.hi + b}; }
-inline Lanes8 operator-(const Lanes8& a, float b) noexcept { return {a.lo - b, a.hi - b}; }
-inline Lanes8 operator*(const Lanes8& a, float b) noexcept { return {a.lo * b, a.hi * b}; }
-inline Lanes8 operator/(const Lanes8& a, float b) noexcept { return {a.lo / b, a.hi / b}; }
-inline Lanes8 operator+(float a, const Lanes8& b) noexcept { return {a + b.lo, a + b.hi}; }
-inline Lanes8 operator-(float a, const Lanes8& b) noexcept { return {a - b.lo, a - b.hi}; }
-inline Lanes8 operator*(float a, const Lanes8& b) noexcept { return {a * b.lo, a * b.hi}; }
-inline Lanes8& operator+=(Lanes8& a, const Lanes8& b) noexcept { return a = a + b; }
+[[gnu::always_inline]] inline Lanes8 operator+(const Lanes8& a, const Lanes8& b) noexcept { return {a.lo + b.lo, a.hi + b.hi}; }
+[[gnu::always_inline]] inline Lanes8 operator-(const Lanes8& a, const Lanes8& b) noexcept { return {a.lo - b.lo, a.hi - b.hi}; }
+[[gnu::always_inline]] inline Lanes8 operator*(const Lanes8& a, const Lanes8& b) noexcept { return {a.lo * b.lo, a.hi * b.hi}; }
+[[gnu::always_inline]] inline Lanes8 operator/(const Lanes8& a, const Lanes8& b) noexcept { return {a.lo / b.lo, a.hi / b.hi}; }
+[[gnu::always_inline]] inline Lanes8 operator+(const Lanes8& a, float b) noexcept { return {a.lo + b, a.hi + b}; }
+[[gnu::always_inline]] inline Lanes8 operator-(const Lanes8& a, float b) noexcept { return {a.lo - b, a.hi - b}; }
+[[gnu::always_inline]] inline Lanes8 operator*(const Lanes8& a, float b) noexcept { return {a.lo * b, a.hi * b}; }
+[[gnu::always_inline]] inline Lanes8 operator/(const Lanes8& a, float b) noexcept { return {a.lo / b, a.hi / b}; }
+[[gnu::always_inline]] inline Lanes8 operator+(float a, const Lanes8& b) noexcept { return {a + b.lo, a + b.hi}; }
+[[gnu::always_inline]] inline Lanes8 operator-(float a, const Lanes8& b) noexcept { return {a - b.lo, a - b.hi}; }
+[[gnu::always_inline]] inline Lanes8 operator*(float a, const Lanes8& b) noexcept { return {a * b.lo, a * b.hi}; }
+[[gnu::always_inline]] inline Lanes8& operator+=(Lanes8& a, const Lanes8& b) noexcept { return a = a + b; }
 
-inline LaneInts8 operator<(const Lanes8& a, const Lanes8& b) noexcept { return {a.lo < b.lo, a.hi < b.hi}; }
-inline LaneInts8 operator<(const Lanes8& a, float b) noexcept { return {a.lo < b, a.hi < b}; }
-inline LaneInts8 operator>(const Lanes8& a, float b) noexcept { return {a.lo > b, a.hi > b}; }
-inline LaneInts8 operator>(const Lanes8& a, const Lanes8& b) noexcept { return {a.lo > b.lo, a.hi > b.hi}; }
-inline LaneInts8 operator>=(const Lanes8& a, float b) noexcept { return {a.lo >= b, a.hi >= b}; }
-inline LaneInts8 operator&(const LaneInts8& a, const LaneInts8& b) noexcept { return {a.lo & b.lo, a.hi & b.hi}; }
-inline LaneInts8 operator|(const LaneInts8& a, const LaneInts8& b) noexcept { return {a.lo | b.lo, a.hi | b.hi}; }
+[[gnu::always_inline]] inline LaneInts8 operator<(const Lanes8& a, const Lanes8& b) noexcept { return {a.lo < b.lo, a.hi < b.hi}; }
+[[gnu::always_inline]] inline LaneInts8 operator<(const Lanes8& a, float b) noexcept { return {a.lo < b, a.hi < b}; }
+[[gnu::always_inline]] inline LaneInts8 operator>(const Lanes8& a, float b) noexcept { return {a.lo > b, a.hi > b}; }
+[[gnu::always_inline]] inline LaneInts8 operator>(const Lanes8& a, const Lanes8& b) noexcept { return {a.lo > b.lo, a.hi > b.hi}; }
+[[gnu::always_inline]] inline LaneInts8 operator>=(const Lanes8& a, float b) noexcept { return {a.lo >= b, a.hi >= b}; }
+[[gnu::always_inline]] inline LaneInts8 operator&(const LaneInts8& a, const LaneInts8& b) noexcept { return {a.lo & b.lo, a.hi & b.hi}; }
+[[gnu::always_inline]] inline LaneInts8 operator|(const LaneInts8& a, const LaneInts8& b) noexcept { return {a.lo | b.lo, a.hi | b.hi}; }
 
-inline LaneInts8 operator-(int a, const LaneInts8& b) noexcept { return {a - b.lo, a - b.hi}; }
-inline LaneInts8 operator-(const LaneInts8& a, int b) noexcept { return {a.lo - b, a.hi - b}; }
-inline LaneInts8 operator+(const LaneInts8& a, const LaneInts8& b) noexcept { return {a.lo + b.lo, a.hi + b.hi}; }
-inline LaneInts8 operator&(const LaneInts8& a, int b) noexcept { return {a.lo & b, a.hi & b}; }
-inline LaneInts8 operator<(const LaneInts8& a, int b) noexcept { return {a.lo < b, a.hi < b}; }
-inline LaneInts8 operator<<(const LaneInts8& a, int b) noexcept { return {a.lo << b, a.hi << b}; }
-inline Wide8 operator+(const Wide8& a, const Wide8& b) noexcept { return {a.v + b.v}; }
-inline Wide8 operator-(const Wide8& a, const Wide8& b) noexcept { return {a.v - b.v}; }
-inline Wide8 operator*(const Wide8& a, const Wide8& b) noexcept { return {a.v * b.v}; }
-inline Wide8 operator/(const Wide8& a, const Wide8& b) noexcept { return {a.v / b.v}; }
-inline Wide8 operator+(const Wide8& a, float b) noexcept { return {a.v + b}; }
-inline Wide8 operator-(const Wide8& a, float b) noexcept { return {a.v - b}; }
-inline Wide8 operator*(const Wide8& a, float b) noexcept { return {a.v * b}; }
-inline Wide8 operator/(const Wide8& a, float b) noexcept { return {a.v / b}; }
-inline Wide8 operator+(float a, const Wide8& b) noexcept { return {a + b.v}; }
-inline Wide8 operator-(float a, const Wide8& b) noexcept { return {a - b.v}; }
-inline Wide8 operator*(float a, const Wide8& b) noexcept { return {a * b.v}; }
-inline Wide8& operator+=(Wide8& a, const Wide8& b) noexcept { return a = a + b; }
+[[gnu::always_inline]] inline LaneInts8 operator-(int a, const LaneInts8& b) noexcept { return {a - b.lo, a - b.hi}; }
+[[gnu::always_inline]] inline LaneInts8 operator-(const LaneInts8& a, int b) noexcept { return {a.lo - b, a.hi - b}; }
+[[gnu::always_inline]] inline LaneInts8 operator+(const LaneInts8& a, const LaneInts8& b) noexcept { return {a.lo + b.lo, a.hi + b.hi}; }
+[[gnu::always_inline]] inline LaneInts8 operator&(const LaneInts8& a, int b) noexcept { return {a.lo & b, a.hi & b}; }
+[[gnu::always_inline]] inline LaneInts8 operator<(const LaneInts8& a, int b) noexcept { return {a.lo < b, a.hi < b}; }
+[[gnu::always_inline]] inline LaneInts8 operator<<(const LaneInts8& a, int b) noexcept { return {a.lo << b, a.hi << b}; }
+[[gnu::always_inline]] inline Wide8 operator+(const Wide8& a, const Wide8& b) noexcept { return {a.v + b.v}; }
+[[gnu::always_inline]] inline Wide8 operator-(const Wide8& a, const Wide8& b) noexcept { return {a.v - b.v}; }
+[[gnu::always_inline]] inline Wide8 operator*(const Wide8& a, const Wide8& b) noexcept { return {a.v * b.v}; }
+[[gnu::always_inline]] inline Wide8 operator/(const Wide8& a, const Wide8& b) noexcept { return {a.v / b.v}; }
+[[gnu::always_inline]] inline Wide8 operator+(const Wide8& a, float b) noexcept { return {a.v + b}; }
+[[gnu::always_inline]] inline Wide8 operator-(const Wide8& a, float b) noexcept { return {a.v - b}; }
+[[gnu::always_inline]] inline Wide8 operator*(const Wide8& a, float b) noexcept { return {a.v * b}; }
+[[gnu::always_inline]] inline Wide8 operator/(const Wide8& a, float b) noexcept { return {a.v / b}; }
+[[gnu::always_inline]] inline Wide8 operator+(float a, const Wide8& b) noexcept { return {a + b.v}; }
+[[gnu::always_inline]] inline Wide8 operator-(float a, const Wide8& b) noexcept { return {a - b.v}; }
+[[gnu::always_inline]] inline Wide8 operator*(float a, const Wide8& b) noexcept { return {a * b.v}; }
+[[gnu::always_inline]] inline Wide8& operator+=(Wide8& a, const Wide8& b) noexcept { return a = a + b; }
 
-inline WideInts8 operator<(const Wide8& a, const Wide8& b) noexcept { return {a.v < b.v}; }
-inline WideInts8 operator<(const Wide8& a, float b) noexcept { return {a.v < b}; }
-inline WideInts8 operator>(const Wide8& a, float b) noexcept { return {a.v > b}; }
-inline WideInts8 operator>(const Wide8& a, const Wide8& b) noexcept { return {a.v > b.v}; }
-inline WideInts8 operator>=(const Wide8& a, float b) noexcept { return {a.v >= b}; }
-inline WideInts8 operator&(const WideInts8& a, const WideInts8& b) noexcept { return {a.v & b.v}; }
-inline WideInts8 operator|(const WideInts8& a, const WideInts8& b) noexcept { return {a.v | b.v}; }
+[[gnu::always_inline]] inline WideInts8 operator<(const Wide8& a, const Wide8& b) noexcept { return {a.v < b.v}; }
+[[gnu::always_inline]] inline WideInts8 operator<(const Wide8& a, float b) noexcept { return {a.v < b}; }
+[[gnu::always_inline]] inline WideInts8 operator>(const Wide8& a, float b) noexcept { return {a.v > b}; }
+[[gnu::always_inline]] inline WideInts8 operator>(const Wide8& a, const Wide8& b) noexcept { return {a.v > b.v}; }
+[[gnu::always_inline]] inline WideInts8 operator>=(const Wide8& a, float b) noexcept { return {a.v >= b}; }
+[[gnu::always_inline]] inline WideInts8 operator&(const WideInts8& a, const WideInts8& b) noexcept { return {a.v & b.v}; }
+[[gnu::always_inline]] inline WideInts8 operator|(const WideInts8& a, const WideInts8& b) noexcept { return {a.v | b.v}; }
 
-inline WideInts8 operator-(int a, const WideInts8& b) noexcept { return {a - b.v}; }
-inline WideInts8 operator-(const WideInts8& a, int b) noexcept { return {a.v - b}; }
-inline WideInts8 operator+(const WideInts8& a, const WideInts8& b) noexcept { return {a.v + b.v}; }
-inline WideInts8 operator&(const WideInts8& a, int b) noexcept { return {a.v & b}; }
-inline WideInts8 operator<(const WideInts8& a, int b) noexcept { return {a.v < b}; }
-inline WideInts8 operator<<(const WideInts8& a, int b) noexcept { return {a.v << b}; }
+[[gnu::always_inline]] inline WideInts8 operator-(int a, const WideInts8& b) noexcept { return {a - b.v}; }
+[[gnu::always_inline]] inline WideInts8 operator-(const WideInts8& a, int b) noexcept { return {a.v - b}; }
+[[gnu::always_inline]] inline WideInts8 operator+(const WideInts8& a, const WideInts8& b) noexcept { return {a.v + b.v}; }
+[[gnu::always_inline]] inline WideInts8 operator&(const WideInts8& a, int b) noexcept { return {a.v & b}; }
+[[gnu::always_inline]] inline WideInts8 operator<(const WideInts8& a, int b) noexcept { return {a.v < b}; }
+[[gnu::always_inline]] inline WideInts8 operator<<(const WideInts8& a, int b) noexcept { return {a.v << b}; }
 // clang-format on
 
-inline bool anyLane(const LaneInts8& mask) noexcept
+[[gnu::always_inline]] inline bool anyLane(const LaneInts8& mask) noexcept
 {
     const IntLanes4 both = mask.lo | mask.hi;
     return (both[0] | both[1] | both[2] | both[3]) != 0;
 }
 
-inline bool anyLane(const WideInts8& mask) noexcept
+[[gnu::always_inline]] inline bool anyLane(const WideInts8& mask) noexcept
 {
     const IntLanes4 both = __builtin_shufflevector(mask.v, mask.v, 0, 1, 2, 3) |
                            __builtin_shufflevector(mask.v, mask.v, 4, 5, 6, 7);
     return (both[0] | both[1] | both[2] | both[3]) != 0;
 }
 
-inline Lanes8 selectLanes(const LaneInts8& mask, const Lanes8& whenTrue, const Lanes8& whenFalse) noexcept
+[[gnu::always_inline]] inline Lanes8 selectLanes(const LaneInts8& mask, const Lanes8& whenTrue,
+                                                 const Lanes8& whenFalse) noexcept
 {
     return {mask.lo ? whenTrue.lo : whenFalse.lo, mask.hi ? whenTrue.hi : whenFalse.hi};
 }
 
-inline Wide8 selectLanes(const WideInts8& mask, const Wide8& whenTrue, const Wide8& whenFalse) noexcept
+[[gnu::always_inline]] inline Wide8 selectLanes(const WideInts8& mask, const Wide8& whenTrue,
+                                                const Wide8& whenFalse) noexcept
 {
     return {mask.v ? whenTrue.v : whenFalse.v};
 }
 
 // std::min and std::max lane by lane: (b < a) ? b : a and (a < b) ? b : a.
-template <class L> inline L minLanes(const L& a, const L& b) noexcept
+template <class L> [[gnu::always_inline]] inline L minLanes(const L& a, const L& b) noexcept
 {
     return selectLanes(b < a, b, a);
 }
 
-template <class L> inline L maxLanes(const L& a, const L& b) noexcept
+template <class L> [[gnu::always_inline]] inline L maxLanes(const L& a, const L& b) noexcept
 {
     return selectLanes(a < b, b, a);
 }
 
-inline LaneInts8 truncateLanes(const Lanes8& x) noexcept
+[[gnu::always_inline]] inline LaneInts8 truncateLanes(const Lanes8& x) noexcept
 {
     return {__builtin_convertvector(x.lo, IntLanes4), __builtin_convertvector(x.hi, IntLanes4)};
 }
 
-inline WideInts8 truncateLanes(const Wide8& x) noexcept
+[[gnu::always_inline]] inline WideInts8 truncateLanes(const Wide8& x) noexcept
 {
     return {__builtin_convertvector(x.v, IntWide8)};
 }
 
-inline Lanes8 toFloatLanes(const LaneInts8& x) noexcept
+[[gnu::always_inline]] inline Lanes8 toFloatLanes(const LaneInts8& x) noexcept
 {
     return {__builtin_convertvector(x.lo, FloatLanes4), __builtin_convertvector(x.hi, FloatLanes4)};
 }
 
-inline Wide8 toFloatLanes(const WideInts8& x) noexcept
+[[gnu::always_inline]] inline Wide8 toFloatLanes(const WideInts8& x) noexcept
 {
     return {__builtin_convertvector(x.v, FloatWide8)};
 }
 
 // Lane k holds k.
-template <class Ints> inline Ints laneNumbers() noexcept
+template <class Ints> [[gnu::always_inline]] inline Ints laneNumbers() noexcept
 {
     if constexpr (std::is_same_v<Ints, WideInts8>)
         return {IntWide8{0, 1, 2, 3, 4, 5, 6, 7}};
@@ -244,7 +248,7 @@ template <class Ints> inline Ints laneNumbers() noexcept
 
 // Eight rows of eight lanes turned into eight columns in place: afterwards rows[k] holds
 // lane k of every row, so sums over one row's lanes run eight rows at a time.
-inline void transposeLanes(Wide8 (&rows)[8]) noexcept
+[[gnu::always_inline]] inline void transposeLanes(Wide8 (&rows)[8]) noexcept
 {
     FloatWide8 t[8], u[8];
     for (int r = 0; r < 8; r += 2)
@@ -265,7 +269,8 @@ inline void transposeLanes(Wide8 (&rows)[8]) noexcept
     }
 }
 
-inline void transposeQuads(FloatLanes4& a, FloatLanes4& b, FloatLanes4& c, FloatLanes4& d) noexcept
+[[gnu::always_inline]] inline void transposeQuads(FloatLanes4& a, FloatLanes4& b, FloatLanes4& c,
+                                                  FloatLanes4& d) noexcept
 {
     const FloatLanes4 ab0 = __builtin_shufflevector(a, b, 0, 4, 1, 5),
                       ab1 = __builtin_shufflevector(a, b, 2, 6, 3, 7);
@@ -277,7 +282,7 @@ inline void transposeQuads(FloatLanes4& a, FloatLanes4& b, FloatLanes4& c, Float
     d = __builtin_shufflevector(ab1, cd1, 2, 3, 6, 7);
 }
 
-inline void transposeLanes(Lanes8 (&rows)[8]) noexcept
+[[gnu::always_inline]] inline void transposeLanes(Lanes8 (&rows)[8]) noexcept
 {
     // Four 4 x 4 blocks: the lower lanes of rows 0-3 become the lower halves of columns 0-3,
     // their upper lanes those of columns 4-7, and rows 4-7 the upper halves.
@@ -300,19 +305,19 @@ inline void transposeLanes(Lanes8 (&rows)[8]) noexcept
     }
 }
 
-template <class L> inline L floorLanes(const L& x) noexcept
+template <class L> [[gnu::always_inline]] inline L floorLanes(const L& x) noexcept
 {
     const L truncated = toFloatLanes(truncateLanes(x));
     return selectLanes(truncated > x, truncated - 1.0f, truncated);
 }
 
-template <class L> inline L flushTinyLanes(const L& x) noexcept
+template <class L> [[gnu::always_inline]] inline L flushTinyLanes(const L& x) noexcept
 {
     const auto tiny = (x < flushThreshold) & (x > -flushThreshold);
     return selectLanes(tiny, broadcastLanes<L>(0.0f), x);
 }
 
-template <class L> inline L fastTanhLanes(const L& x) noexcept
+template <class L> [[gnu::always_inline]] inline L fastTanhLanes(const L& x) noexcept
 {
     const L x2 = x * x;
     const L curve = x * (x2 + 27.0f) / (9.0f * x2 + 27.0f);
@@ -320,7 +325,7 @@ template <class L> inline L fastTanhLanes(const L& x) noexcept
     return selectLanes(x < -3.0f, broadcastLanes<L>(-1.0f), upper);
 }
 
-template <class L> inline L fastSineLanes(L p) noexcept
+template <class L> [[gnu::always_inline]] inline L fastSineLanes(L p) noexcept
 {
     const auto secondHalf = p > pi;
     p = selectLanes(secondHalf, p - pi, p);

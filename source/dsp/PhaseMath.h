@@ -25,19 +25,19 @@ inline constexpr float inverseHalfPi = 0.63661975f;
 inline constexpr float tanEighthPi = 0.41421357f;
 inline constexpr float tanThreeEighthsPi = 2.4142137f;
 
-template <class L> inline L negateLanes(const L& x) noexcept
+template <class L> [[gnu::always_inline]] inline L negateLanes(const L& x) noexcept
 {
     return 0.0f - x;
 }
 
-template <class L> inline L absLanes(const L& x) noexcept
+template <class L> [[gnu::always_inline]] inline L absLanes(const L& x) noexcept
 {
     return selectLanes(x < 0.0f, negateLanes(x), x);
 }
 
 // atan(z) for |z| <= tan(pi / 8) by its Taylor series up to z^21: the first omitted term is
 // below 2e-10 of the result.
-template <class L> inline L atanNearZeroLanes(const L& z) noexcept
+template <class L> [[gnu::always_inline]] inline L atanNearZeroLanes(const L& z) noexcept
 {
     const L z2 = z * z;
     L p = broadcastLanes<L>(1.0f / 21.0f);
@@ -56,7 +56,7 @@ template <class L> inline L atanNearZeroLanes(const L& z) noexcept
 // atan2(y, x) in [-pi, pi]. The angle of (|x|, |y|) is reduced to one of three sectors around
 // 0, pi / 4 and pi / 2, then reflected into the point's quadrant. (0, 0) gives 0; the signs
 // of zeros are not told apart, which moves a phase by 2 pi at most.
-template <class L> inline L atan2Lanes(const L& y, const L& x) noexcept
+template <class L> [[gnu::always_inline]] inline L atan2Lanes(const L& y, const L& x) noexcept
 {
     const L ax = absLanes(x);
     const L ay = absLanes(y);
@@ -75,7 +75,7 @@ template <class L> inline L atan2Lanes(const L& y, const L& x) noexcept
 }
 
 // Square roots, correctly rounded as std::sqrt's.
-inline Lanes8 sqrtLanes(const Lanes8& x) noexcept
+[[gnu::always_inline]] inline Lanes8 sqrtLanes(const Lanes8& x) noexcept
 {
     return {__builtin_ia32_sqrtps(x.lo), __builtin_ia32_sqrtps(x.hi)};
 }
@@ -88,14 +88,14 @@ inline Lanes8 sqrtLanes(const Lanes8& x) noexcept
 #endif
 
 // The bin indices k, k + 1, ..., k + 7 as floats.
-template <class L> inline L binIndexLanes(int k) noexcept
+template <class L> [[gnu::always_inline]] inline L binIndexLanes(int k) noexcept
 {
     const float f = (float)k;
     return lanesOf<L>(f, f + 1.0f, f + 2.0f, f + 3.0f, f + 4.0f, f + 5.0f, f + 6.0f, f + 7.0f);
 }
 
 // x moved by whole turns into (-pi, pi].
-template <class L> inline L wrapPhaseLanes(const L& x) noexcept
+template <class L> [[gnu::always_inline]] inline L wrapPhaseLanes(const L& x) noexcept
 {
     // ceil(x / 2 pi - 1/2) as the negated floor of its negation.
     const L turns = negateLanes(floorLanes(0.5f - x * inverseTwoPi));
@@ -105,7 +105,7 @@ template <class L> inline L wrapPhaseLanes(const L& x) noexcept
 }
 
 // The same one value at a time: ceil(x / 2 pi - 1/2) turns off, then the same two checks.
-inline float wrapPhase(float x) noexcept
+[[gnu::always_inline]] inline float wrapPhase(float x) noexcept
 {
     const float wrapped = x - std::ceil(x * inverseTwoPi - 0.5f) * twoPi;
     const float belowTop = wrapped > pi ? wrapped - twoPi : wrapped;
@@ -115,7 +115,7 @@ inline float wrapPhase(float x) noexcept
 // Sine and cosine of x for |x| up to a few pi: the nearest quarter turn q is taken off,
 // the rest (within pi / 4) goes through Taylor series up to r^9 and r^10, and q's
 // quadrant swaps and signs the pair.
-template <class L> inline void sinCosLanes(const L& x, L& sine, L& cosine) noexcept
+template <class L> [[gnu::always_inline]] inline void sinCosLanes(const L& x, L& sine, L& cosine) noexcept
 {
     const L scaled = x * inverseHalfPi;
     const auto quarter =
