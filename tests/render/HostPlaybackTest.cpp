@@ -21,6 +21,9 @@ void writeMonoFloatWav(const juce::File& file, const juce::AudioBuffer<float>& a
 
 TEST(HostPlayback, RenderEqualsArdoursExportThroughTheVst3)
 {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "Ardour cannot load a plug-in built with a sanitizer runtime";
+#endif
     const auto ardour = ArdourTools::find();
     if (!ardour.has_value())
         GTEST_SKIP() << "Ardour 7 (ardour7-lua, ardour7-export, ardour-vst3-scanner) is not installed";
