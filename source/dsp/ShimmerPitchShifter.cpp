@@ -108,7 +108,7 @@ void ShimmerPitchShifter::prepare(double newSampleRate)
         bins->assign((size_t)paddedBins, 0.0f);
     inputFifo.assign((size_t)frameSize, 0.0f);
     outputFifo.assign((size_t)frameSize, 0.0f);
-    outputAccumulator.assign((size_t)(2 * frameSize), 0.0f);
+    outputAccumulator.assign((size_t)frameSize, 0.0f);
     fifoPosition = firstFifoPosition;
 }
 
@@ -224,6 +224,7 @@ template <class L, class Maths>
     }
     fft.inverse();
 
+    // The frame's windowed output joins the overlapping ones; its first hop is complete.
     for (size_t j = 0; j < (size_t)frameSize; ++j)
         outputAccumulator[j] += window[j] * time[j] * inverseNorm;
     std::copy(outputAccumulator.begin(), outputAccumulator.begin() + hopSize, outputFifo.begin());
