@@ -40,7 +40,7 @@ inline Lanes8 hadamardLanes(Lanes8 v) noexcept
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpsabi"
 template <int p0, int p1, int p2, int p3, int p4, int p5, int p6, int p7>
-inline FloatWide8 shuffleLanes(const FloatWide8& v) noexcept
+[[gnu::always_inline]] inline FloatWide8 shuffleLanes(const FloatWide8& v) noexcept
 {
 #if defined(__clang__)
     return __builtin_shufflevector(v, v, p0, p1, p2, p3, p4, p5, p6, p7);
@@ -50,14 +50,15 @@ inline FloatWide8 shuffleLanes(const FloatWide8& v) noexcept
 }
 
 template <int p0, int p1, int p2, int p3, int p4, int p5, int p6, int p7>
-inline FloatWide8 butterflyWithin(const FloatWide8& v, const IntWide8& upper) noexcept
+[[gnu::always_inline]] inline FloatWide8 butterflyWithin(const FloatWide8& v, const IntWide8& upper) noexcept
 {
     const FloatWide8 other = shuffleLanes<p0, p1, p2, p3, p4, p5, p6, p7>(v);
     return upper ? other - v : v + other;
 }
 
-inline Wide8 hadamardLanes(Wide8 v) noexcept
+[[gnu::always_inline]] inline Wide8 hadamardLanes(const Wide8& input) noexcept
 {
+    Wide8 v = input;
     v.v = butterflyWithin<1, 0, 3, 2, 5, 4, 7, 6>(v.v, IntWide8{0, -1, 0, -1, 0, -1, 0, -1});
     v.v = butterflyWithin<2, 3, 0, 1, 6, 7, 4, 5>(v.v, IntWide8{0, 0, -1, -1, 0, 0, -1, -1});
     v.v = butterflyWithin<4, 5, 6, 7, 0, 1, 2, 3>(v.v, IntWide8{0, 0, 0, 0, -1, -1, -1, -1});

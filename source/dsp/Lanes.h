@@ -325,10 +325,10 @@ template <class L> [[gnu::always_inline]] inline L fastTanhLanes(const L& x) noe
     return selectLanes(x < -3.0f, broadcastLanes<L>(-1.0f), upper);
 }
 
-template <class L> [[gnu::always_inline]] inline L fastSineLanes(L p) noexcept
+template <class L> [[gnu::always_inline]] inline L fastSineLanes(const L& phase) noexcept
 {
-    const auto secondHalf = p > pi;
-    p = selectLanes(secondHalf, p - pi, p);
+    const auto secondHalf = phase > pi;
+    const L p = selectLanes(secondHalf, phase - pi, phase);
     const L sign = selectLanes(secondHalf, broadcastLanes<L>(-1.0f), broadcastLanes<L>(1.0f));
     const L rest = pi - p;
     return sign * (16.0f * p * rest) / (49.348026f - 4.0f * p * rest);
