@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang (AddressSanitizer and UndefinedBehaviorSanitizer on)
 # into build-fuzz/ and runs each for a bounded time.
-#   scripts/fuzz.sh                      every target (state picture version audio options), 60 s each
+#   scripts/fuzz.sh                      every target (state picture version audio options settings), 60 s each
 #   FUZZ_SECONDS=900 scripts/fuzz.sh picture
 #   FUZZ_WORKERS=4 FUZZ_SECONDS=1800 scripts/fuzz.sh state   four processes (libFuzzer's fork mode)
 # Seeds: made by each target (QUELLORA_FUZZ_WRITE_SEEDS) plus fuzz/seeds/<target>/; the corpus
@@ -15,7 +15,7 @@ seconds=${FUZZ_SECONDS:-60}
 jobs=${JOBS:-$(nproc)}
 workers=${FUZZ_WORKERS:-1}
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(state picture version audio options)
+[ ${#targets[@]} -eq 0 ] && targets=(state picture version audio options settings)
 
 QUELLORA_EXTRA_PACKAGES="clang libclang-rt-14-dev ${QUELLORA_EXTRA_PACKAGES:-}" "$root/scripts/install-deps.sh"
 

@@ -2,15 +2,13 @@
 
 #include "core/AtomicFileWriter.h"
 #include "core/RegularFile.h"
-#include "core/Utf8Text.h"
+#include "plugin/StateCodec.h"
 
 namespace quellora
 {
 
 namespace
 {
-// A handful of values take a few hundred bytes.
-constexpr juce::int64 maxSettingsBytes = 64 * 1024;
 const char* const rootTag = "PROPERTIES";
 } // namespace
 
@@ -23,21 +21,33 @@ UserSettings UserSettings::forThisUser()
                             .getChildFile("Quellora.settings"));
 }
 
-juce::PropertySet UserSettings::read() const
+juce::PropertySet UserSettings::readValues(const void* data, size_t numBytes)
 {
     juce::PropertySet values;
-    if (!file.existsAsFile())
+    if (numBytes > maxFileBytes)
         return values;
-
-    juce::MemoryBlock bytes;
-    if (readRegularFile(file, maxSettingsBytes, bytes).failed())
+    // The saved state's flat reader: no general XML parser, so no DOCTYPE, entity or nesting.
+    juce::String whyNot;
+    const auto tree = readFlatXml(static_cast<const char*>(data), numBytes, whyNot);
+    if (!tree.hasType(rootTag))
         return values;
-    const auto text = decodeUtf8Text(bytes.getData(), bytes.getSize());
-    if (!text.has_value() || text->contains("<!"))
-        return values;
-    if (const auto xml = juce::parseXMLIfTagMatches(*text, rootTag))
-        values.restoreFromXml(*xml);
+    for (const auto& value : tree)
+        if (value.hasType("VALUE") && value.hasProperty("name"))
+            values.setValue(value["name"].toString(), value["val"].toString());
     return values;
+}
+
+std::string UserSettings::writeValues(const juce::PropertySet& values)
+{
+    return values.createXml(rootTag)->toString().toStdString();
+}
+
+juce::PropertySet UserSettings::read() const
+{
+    juce::MemoryBlock bytes;
+    if (!file.existsAsFile() || readRegularFile(file, (juce::int64)maxFileBytes, bytes).failed())
+        return {};
+    return readValues(bytes.getData(), bytes.getSize());
 }
 
 juce::String UserSettings::get(const juce::String& key) const
@@ -52,7 +62,7 @@ juce::Result UserSettings::set(const juce::String& key, const juce::String& valu
 
     if (const auto folder = file.getParentDirectory().createDirectory(); folder.failed())
         return folder;
-    const auto text = values.createXml(rootTag)->toString().toStdString();
+    const auto text = writeValues(values);
     return AtomicFileWriter::writeFile(file, text.data(), text.size());
 }
 

@@ -346,6 +346,16 @@ bool namesAParameter(const juce::ValueTree& tree)
 
 } // namespace
 
+juce::ValueTree readFlatXml(const char* text, size_t length, juce::String& whyNot)
+{
+    if (!isWellFormedUtf8(text, length))
+    {
+        whyNot = "not well-formed UTF-8";
+        return {};
+    }
+    return FlatXmlReader(text, length).read(whyNot);
+}
+
 void writeStateBlock(const juce::ValueTree& state, juce::MemoryBlock& destination)
 {
     if (auto xml = state.createXml())

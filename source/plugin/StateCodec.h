@@ -21,6 +21,11 @@ inline constexpr size_t maxStateBytes = 1024 * 1024;
 // reason in whyNot.
 juce::ValueTree readStateBlock(const void* data, size_t numBytes, juce::String& whyNot);
 
+// Reads UTF-8 text in that same flat shape (one root element with attributes, inside it only
+// attribute-only elements) by the same reader, for the other small files the product reads
+// back; anything else gives an invalid tree and the reason in whyNot.
+juce::ValueTree readFlatXml(const char* text, size_t length, juce::String& whyNot);
+
 // Writes the tree as a state block in that same shape (the framework's binary XML wrapping of
 // one line of XML), which readStateBlock reads back as the same tree.
 void writeStateBlock(const juce::ValueTree& state, juce::MemoryBlock& destination);

@@ -155,6 +155,9 @@ TEST_F(WindowSize, ASettingsFileThatCannotBeTrustedOpensAt100Percent)
          writeText("<!DOCTYPE PROPERTIES [<!ENTITY s \"150\">]>" + stored("&s;"))},
         {"more than 64 KiB", writeText("<PROPERTIES>" + juce::String::repeatedString(" ", 70000) +
                                        stored("150").fromFirstOccurrenceOf("<PROPERTIES>", false, false))},
+        {"20,000 nested elements",
+         writeText("<PROPERTIES>" + juce::String::repeatedString("<a>", 20000) +
+                   stored("150").fromFirstOccurrenceOf("<PROPERTIES>", false, false))},
         {"ill-formed UTF-8",
          [&](const juce::File& file)
          {
