@@ -1,5 +1,6 @@
 // BMP headers are read here before stb sees the file: stb trusts the header's compression
 // and size fields, and fills whatever the file lacks with black.
+#include "analysis/DecodedImage.h"
 #include "analysis/ImageFormats.h"
 
 #include <cstring>
@@ -151,7 +152,7 @@ juce::Image decodeBmpRle(const juce::uint8* bytes, size_t numBytes, const BmpHea
     }
     catch (const std::bad_alloc&)
     {
-        whyNot = "not enough memory for the picture";
+        whyNot = notEnoughMemory;
         return {};
     }
     for (size_t i = 3; i < pixels.size(); i += 4)

@@ -75,7 +75,8 @@ public:
 
     juce::ImagePixelData::Ptr clone() override
     {
-        auto copy = makeDecodedImage(width, height);
+        juce::String ignored;
+        auto copy = makeDecodedImage(width, height, ignored);
         if (!copy.isValid())
             copy = juce::Image(juce::SoftwareImageType().create(pixelFormat, width, height, false));
         const juce::Image::BitmapData target(copy, juce::Image::BitmapData::writeOnly);
@@ -96,13 +97,15 @@ private:
 
 } // namespace
 
-juce::Image makeDecodedImage(int width, int height)
+juce::Image makeDecodedImage(int width, int height, juce::String& whyNot)
 {
-    if (width <= 0 || height <= 0)
+    juce::ImagePixelData::Ptr pixels =
+        width > 0 && height > 0 ? new DecodedPixelData(width, height) : nullptr;
+    if (pixels == nullptr || !static_cast<DecodedPixelData*>(pixels.get())->isAllocated())
+    {
+        whyNot = notEnoughMemory;
         return {};
-    juce::ImagePixelData::Ptr pixels = new DecodedPixelData(width, height);
-    if (!static_cast<DecodedPixelData*>(pixels.get())->isAllocated())
-        return {};
+    }
     return juce::Image(pixels);
 }
 

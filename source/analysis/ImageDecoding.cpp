@@ -57,12 +57,9 @@ juce::uint32 readLittleEndian(const juce::uint8* p, int numBytes)
 
 juce::Image imageFromRgba(const juce::uint8* pixels, int width, int height, juce::String& whyNot)
 {
-    auto image = makeDecodedImage(width, height);
+    auto image = makeDecodedImage(width, height, whyNot);
     if (!image.isValid())
-    {
-        whyNot = "not enough memory for the picture";
         return {};
-    }
     const juce::Image::BitmapData bitmap(image, juce::Image::BitmapData::writeOnly);
     for (int y = 0; y < height; ++y)
     {

@@ -179,12 +179,9 @@ juce::Image readJpeg(JpegReader& reader, jpeg_decompress_struct& info, JpegError
 {
     if (!startJpeg(reader, info, errors))
         return {};
-    auto image = makeDecodedImage((int)info.output_width, (int)info.output_height);
+    auto image = makeDecodedImage((int)info.output_width, (int)info.output_height, reader.whyNot);
     if (!image.isValid())
-    {
-        reader.whyNot = "not enough memory for the picture";
         return {};
-    }
     std::vector<juce::uint8> cmykRow(reader.cmyk ? (size_t)info.output_width * argbBytes : 0);
     bool complete = false;
     {
@@ -219,7 +216,7 @@ juce::Image decodeJpeg(const juce::uint8* bytes, size_t numBytes, juce::String& 
     }
     catch (const std::bad_alloc&)
     {
-        reader.whyNot = "not enough memory for the picture";
+        reader.whyNot = notEnoughMemory;
     }
     jpeg_destroy_decompress(&info);
     if (image.isValid())

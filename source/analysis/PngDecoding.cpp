@@ -244,12 +244,9 @@ juce::Image decodePng(const juce::uint8* bytes, size_t numBytes, juce::String& w
     if (whyNot.isNotEmpty())
         return {};
 
-    auto image = makeDecodedImage((int)header.width, (int)header.height);
+    auto image = makeDecodedImage((int)header.width, (int)header.height, whyNot);
     if (!image.isValid())
-    {
-        whyNot = "not enough memory for the picture";
         return {};
-    }
     const juce::Image::BitmapData bitmap(image, juce::Image::BitmapData::readWrite);
     PngReader reader;
     reader.bytes = bytes;
@@ -264,7 +261,7 @@ juce::Image decodePng(const juce::uint8* bytes, size_t numBytes, juce::String& w
     if (info == nullptr)
     {
         png_destroy_read_struct(&png, nullptr, nullptr);
-        whyNot = "not enough memory for the picture";
+        whyNot = notEnoughMemory;
         return {};
     }
     const bool complete = readPngRows(reader, png, info);
