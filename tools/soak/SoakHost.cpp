@@ -55,12 +55,30 @@ void restorePluginState(juce::AudioPluginInstance& instance, const juce::XmlElem
     instance.setStateInformation(hostBlock.getData(), (int)hostBlock.getSize());
 }
 
-bool analysisRunning()
+namespace
 {
-    // Linux keeps a thread's name (cut to 15 characters) in /proc/self/task/<id>/comm.
-    for (const auto& task : juce::File("/proc/self/task").findChildFiles(juce::File::findDirectories, false))
-        if (task.getChildFile("comm").loadFileAsString().trim() ==
-            juce::String("QuelloraImageAnalyser").substring(0, 15))
+
+juce::Array<juce::File> threadFolders()
+{
+    // Linux lists a process's threads under /proc/self/task/<id>, each with its name (cut to
+    // 15 characters) in comm.
+    return juce::File("/proc/self/task").findChildFiles(juce::File::findDirectories, false);
+}
+
+} // namespace
+
+ThreadCensus::ThreadCensus()
+{
+    for (const auto& thread : threadFolders())
+        threadsAtCensus.add(thread.getFileName());
+}
+
+bool ThreadCensus::analysisRunning() const
+{
+    const auto analyserName = juce::String("QuelloraImageAnalyser").substring(0, 15);
+    for (const auto& thread : threadFolders())
+        if (!threadsAtCensus.contains(thread.getFileName()) ||
+            thread.getChildFile("comm").loadFileAsString().trim() == analyserName)
             return true;
     return false;
 }

@@ -17,9 +17,20 @@ std::unique_ptr<juce::AudioPluginInstance> loadPlugin(juce::AudioPluginFormat& f
 std::unique_ptr<juce::XmlElement> pluginStateOf(juce::AudioPluginInstance& instance);
 void restorePluginState(juce::AudioPluginInstance& instance, const juce::XmlElement& pluginState);
 
-// True while a picture analysis of any plug-in instance in this process is running; the
-// analyser threads carry the plug-in's thread name.
-bool analysisRunning();
+// The process's threads at one moment. A picture analysis runs on a thread of its own, which
+// names itself only once it has been scheduled: until then it carries the name of the thread
+// that started it. So an analysis counts as running while a thread carries the analyser's
+// name or while a thread started since the census is still alive, named or not.
+class ThreadCensus
+{
+public:
+    ThreadCensus();
+
+    bool analysisRunning() const;
+
+private:
+    juce::StringArray threadsAtCensus; // the task IDs under /proc/self/task
+};
 
 // Runs the host's message loop for about the given time.
 void pumpMessages(int milliseconds);

@@ -117,7 +117,7 @@ SoakResult SoakRun::run()
     }
 
     closeEditor();
-    waitForAnalysis();
+    waitForAnalysis(ThreadCensus());
     instance->releaseResources();
     instance.reset();
     companionEditor.reset();
@@ -258,14 +258,14 @@ void SoakRun::closeEditor()
     pumpMessages(10);
 }
 
-void SoakRun::waitForAnalysis()
+void SoakRun::waitForAnalysis(const ThreadCensus& before)
 {
     // The analysis posts its result and ends its thread; the result and the processor's update
     // are messages, handled on this thread once it pumps.
     const auto giveUp = juce::Time::getMillisecondCounter() + 30000;
-    while (analysisRunning() && juce::Time::getMillisecondCounter() < giveUp)
+    while (before.analysisRunning() && juce::Time::getMillisecondCounter() < giveUp)
         juce::Thread::sleep(1);
-    if (analysisRunning())
+    if (before.analysisRunning())
         fault("an analysis did not finish within 30 s");
     // Without an editor the plug-in takes the result over on a message thread of its own,
     // which a loaded machine may schedule late: it gets ample time, so that the same seed
@@ -298,6 +298,7 @@ void SoakRun::loadPicture()
     for (auto* param : state->getChildWithTagNameIterator("PARAM"))
         if (param->getStringAttribute("id") == "analysisMode")
             param->setAttribute("value", mode);
+    const ThreadCensus beforeRestore;
     restorePluginState(*instance, *state);
 
     // A restore off the plug-in's message thread loads the picture there, later: the saved
@@ -310,7 +311,7 @@ void SoakRun::loadPicture()
     };
     while (!pathShown() && juce::Time::getMillisecondCounter() < giveUp)
         pumpMessages(1);
-    waitForAnalysis();
+    waitForAnalysis(beforeRestore);
     if (!pathShown())
         fault("the restored picture path did not come back in the saved state");
     ++result.pictureLoads;
@@ -332,8 +333,9 @@ void SoakRun::saveAndRestoreState()
     }
     if (between(0, 1) == 0)
         saved->removeAttribute("imageFilePath");
+    const ThreadCensus beforeRestore;
     restorePluginState(*instance, *saved);
-    waitForAnalysis();
+    waitForAnalysis(beforeRestore);
 
     auto restored = pluginStateOf(*instance);
     if (restored == nullptr)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SoakHost.h"
 #include "SoakOptions.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -43,7 +44,7 @@ private:
     void loadPicture();
     void saveAndRestoreState();
     void changeSampleRate();
-    void waitForAnalysis();
+    void waitForAnalysis(const ThreadCensus& before);
     void fault(const juce::String& what);
     double uniform() { return std::uniform_real_distribution<double>(0.0, 1.0)(random); }
     int between(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); }
