@@ -57,16 +57,10 @@ juce::MemoryBlock freshState()
 juce::StringArray resolve(const juce::StringArray& arguments, const TempFolder& folder,
                           const juce::File& linkToFolder)
 {
-    juce::StringArray resolved;
-    for (const auto& argument : arguments)
-    {
-        if (argument.startsWith("@"))
-            resolved.add(folder.path(argument.substring(1)));
-        else if (argument.startsWith("~"))
-            resolved.add(linkToFolder.getChildFile(argument.substring(1)).getFullPathName());
-        else
-            resolved.add(argument);
-    }
+    auto resolved = inFolder(arguments, folder);
+    for (auto& argument : resolved)
+        if (argument.startsWith("~"))
+            argument = linkToFolder.getChildFile(argument.substring(1)).getFullPathName();
     return resolved;
 }
 
@@ -189,10 +183,7 @@ TEST(FileSafety, AFullDiskFailsTheRunAndKeepsTheOldFile)
         const juce::String old = "the good old file, still wanted";
         folder.file(c.target).replaceWithText(old);
 
-        juce::StringArray arguments;
-        for (const auto& argument : c.arguments)
-            arguments.add(argument.startsWith("@") ? folder.path(argument.substring(1)) : argument);
-        const auto run = runCliWithSizeLimit(c.blocks, arguments);
+        const auto run = runCliWithSizeLimit(c.blocks, inFolder(c.arguments, folder));
         EXPECT_EQ(run.exitCode, 1) << run.output;
         EXPECT_TRUE(run.output.contains(c.target)) << run.output;
         EXPECT_EQ(folder.file(c.target).loadFileAsString(), old);
